@@ -1,0 +1,85 @@
+# Small helpers shared by the subsystem folders.
+
+# Where the wavebank fixture writes the one wave cache that every test process of a run shares.
+set(ZEL_SHARED_CACHE "${CMAKE_BINARY_DIR}/test-home/shared-wavebank/wavecache.dat")
+
+# zel_library(NAME [HEADLESS] DEPS ...): a static library of every .cpp in the calling folder
+# (and its sub-folders). HEADLESS libraries are also built in sanitizer/fuzz configurations.
+function(zel_library name)
+  cmake_parse_arguments(ZL "HEADLESS" "" "DEPS;EXCLUDE" ${ARGN})
+  if(ZEL_HEADLESS_ONLY AND NOT ZL_HEADLESS)
+    return()
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(ex IN LISTS ZL_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(NOT srcs)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ZL_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ZL_DEPS})
+  target_compile_options(${name} PRIVATE ${ZEL_WARNINGS})
+endfunction()
+
+# zel_test(NAME SOURCES ... LIBS ... [WAVEBANK] [XVFB] [HEADLESS] [TIMEOUT s])
+# One GoogleTest binary with our main (a JUCE GUI initialiser, the test thread is the message
+# thread); every case becomes a ctest test. Each test process runs in a private home with TZ=UTC.
+# WAVEBANK: the cases need the shared wave cache written by the wavebank fixture.
+# XVFB: the cases need an X display (the test command starts Xvfb and exports DISPLAY).
+# HEADLESS: also built in the sanitizer configurations (needs juce_base-level libraries only).
+# LABELS: extra ctest labels, e.g. "tsan" for cases the ThreadSanitizer build runs, "asan" for
+#         cases the AddressSanitizer build runs.
+function(zel_test name)
+  cmake_parse_arguments(ZT "WAVEBANK;XVFB;HEADLESS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(ZEL_HEADLESS_ONLY AND NOT ZT_HEADLESS)
+    return()
+  endif()
+  if(NOT ZT_TIMEOUT)
+    set(ZT_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ZT_SOURCES})
+  target_link_libraries(${name} PRIVATE zel_test_support ${ZT_LIBS})
+  target_compile_options(${name} PRIVATE ${ZEL_WARNINGS})
+  # The test main gives every process a fresh home below ZEL_TEST_HOME_ROOT (see TestMain.cpp).
+  set(env "ZEL_TEST_HOME_ROOT=${CMAKE_BINARY_DIR}/test-home" "TZ=UTC"
+          "ZEL_SNAPSHOT_DIR=${CMAKE_BINARY_DIR}/ui-snapshots"
+          "ZEL_SHARED_CACHE=${ZEL_SHARED_CACHE}")
+  set(props ENVIRONMENT "${env}" TIMEOUT ${ZT_TIMEOUT})
+  if(ZT_WAVEBANK)
+    list(APPEND props FIXTURES_REQUIRED wavebank)
+  endif()
+  set(labels ${ZT_LABELS})
+  if(ZT_XVFB)
+    list(APPEND labels xvfb)
+  endif()
+  if(labels)
+    list(APPEND props LABELS "${labels}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${props})
+endfunction()
+
+# zel_fuzz(NAME SOURCES ... LIBS ... CORPUS dir [SECONDS s]): a libFuzzer target, built only in the
+# fuzz configuration (clang, ZEL_FUZZ=ON), run briefly by ctest from a copy of its seed corpus.
+function(zel_fuzz name)
+  cmake_parse_arguments(ZF "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZEL_FUZZ)
+    return()
+  endif()
+  if(NOT ZF_SECONDS)
+    set(ZF_SECONDS 20)
+  endif()
+  add_executable(${name} ${ZF_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ZF_LIBS})
+  set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}")
+  add_test(NAME ${name}
+           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_total_time=${ZF_SECONDS} -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { tail -n 60 '${work}/log.txt'; exit 1; }")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()

@@ -1,0 +1,50 @@
+// Main of every test binary: a private home per process (HOME, XDG_CONFIG_HOME, TZ=UTC), one
+// JUCE context for the whole binary, and the test thread as the message thread.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+std::string makePrivateHome()
+{
+    const char* root = std::getenv ("ZEL_TEST_HOME_ROOT");
+    std::string base = root != nullptr ? root : "/tmp";
+    ::mkdir (base.c_str(), 0700);
+    std::string pattern = base + "/home-XXXXXX";
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+    const std::string config = pattern + "/.config";
+    ::mkdir (config.c_str(), 0700);
+    ::setenv ("HOME", pattern.c_str(), 1);
+    ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv ("TZ", "UTC", 1);
+    return pattern;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Test discovery only lists names: it needs no home and no JUCE.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]).rfind ("--gtest_list_tests", 0) == 0)
+            listing = true;
+    ::testing::InitGoogleTest (&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS();
+
+    const std::string home = makePrivateHome();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    if (! home.empty() && std::getenv ("ZEL_KEEP_TEST_HOME") == nullptr)
+        juce::File (home).deleteRecursively (false);
+    return result;
+}

@@ -1,0 +1,91 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zeltest
+{
+juce::File testHome()
+{
+    return juce::File (juce::String::fromUTF8 (std::getenv ("HOME")));
+}
+
+juce::File configHome()
+{
+    return juce::File (juce::String::fromUTF8 (std::getenv ("XDG_CONFIG_HOME")));
+}
+
+bool linkSharedWaveCache()
+{
+    const char* shared = std::getenv ("ZEL_SHARED_CACHE");
+    if (shared == nullptr || ! juce::File (shared).existsAsFile())
+        return false;
+    auto dir = configHome().getChildFile ("ZEL");
+    dir.createDirectory();
+    auto target = dir.getChildFile ("wavecache.dat");
+    if (target.exists())
+        return true;
+    return ::symlink (shared, target.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool runUntil (const std::function<bool()>& pred, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! pred())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return pred();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+void pumpFor (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+juce::File snapshotDir()
+{
+    const char* dir = std::getenv ("ZEL_SNAPSHOT_DIR");
+    juce::File f = dir != nullptr ? juce::File (dir) : testHome().getChildFile ("ui-snapshots");
+    f.createDirectory();
+    return f;
+}
+
+StdoutCapture::StdoutCapture()
+{
+    std::fflush (stdout);
+    char name[] = "/tmp/zel-stdout-XXXXXX";
+    tmpFd = ::mkstemp (name);
+    if (tmpFd < 0)
+        return;
+    ::unlink (name);
+    savedFd = ::dup (STDOUT_FILENO);
+    ::dup2 (tmpFd, STDOUT_FILENO);
+    active = true;
+}
+
+StdoutCapture::~StdoutCapture() { finish(); }
+
+std::string StdoutCapture::finish()
+{
+    if (! active)
+        return {};
+    std::fflush (stdout);
+    ::dup2 (savedFd, STDOUT_FILENO);
+    ::close (savedFd);
+    active = false;
+    std::string out;
+    ::lseek (tmpFd, 0, SEEK_SET);
+    char buf[4096];
+    for (ssize_t n; (n = ::read (tmpFd, buf, sizeof buf)) > 0;)
+        out.append (buf, (size_t) n);
+    ::close (tmpFd);
+    return out;
+}
+} // namespace zeltest

@@ -1,0 +1,41 @@
+#pragma once
+// Shared fixtures for every test binary: the private test home, the shared wave cache,
+// pumping the message loop, and the snapshot folder for pictures a person looks at.
+#include <juce_events/juce_events.h>
+#include <functional>
+#include <string>
+
+namespace zeltest
+{
+/** The private home folder of this test process (HOME and XDG_CONFIG_HOME point into it). */
+juce::File testHome();
+
+/** $XDG_CONFIG_HOME of this process (testHome()/.config). */
+juce::File configHome();
+
+/** Makes the shared wave cache (built once per test run by the wavebank fixture) visible as
+    this process's own ZEL/wavecache.dat. Returns false when the fixture has not run. */
+bool linkSharedWaveCache();
+
+/** Runs the message loop until pred() is true or timeoutMs passed; returns pred(). */
+bool runUntil (const std::function<bool()>& pred, int timeoutMs = 5000);
+
+/** Runs the message loop for ms milliseconds. */
+void pumpFor (int ms);
+
+/** Folder where tests write PNG snapshots for a person to look at (created on demand). */
+juce::File snapshotDir();
+
+/** Captures standard output written by the calling thread's code between begin and end. */
+class StdoutCapture
+{
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    std::string finish(); // stops capturing and returns what was written
+private:
+    int savedFd = -1;
+    int tmpFd = -1;
+    bool active = false;
+};
+} // namespace zeltest
