@@ -1,7 +1,8 @@
 # Small helpers shared by the subsystem folders.
 
 # Where the wavebank fixture writes the one wave cache that every test process of a run shares.
-set(ZEL_SHARED_CACHE "${CMAKE_BINARY_DIR}/test-home/shared-wavebank/wavecache.dat")
+# The fixture runs with XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/shared-wavebank.
+set(ZEL_SHARED_CACHE "${CMAKE_BINARY_DIR}/test-home/shared-wavebank/ZEL/wavecache.dat")
 
 # zel_library(NAME [HEADLESS] DEPS ...): a static library of every .cpp in the calling folder
 # (and its sub-folders). HEADLESS libraries are also built in sanitizer/fuzz configurations.
