@@ -50,19 +50,32 @@ function(zel_test name)
   set(env "ZEL_TEST_HOME_ROOT=${CMAKE_BINARY_DIR}/test-home" "TZ=UTC"
           "ZEL_SNAPSHOT_DIR=${CMAKE_BINARY_DIR}/ui-snapshots"
           "ZEL_SHARED_CACHE=${ZEL_SHARED_CACHE}")
-  set(props ENVIRONMENT "${env}" TIMEOUT ${ZT_TIMEOUT})
+  set(props TIMEOUT ${ZT_TIMEOUT})
   if(ZT_WAVEBANK)
     list(APPEND props FIXTURES_REQUIRED wavebank)
   endif()
   set(labels ${ZT_LABELS})
   if(ZT_XVFB)
     list(APPEND labels xvfb)
+    # All windows share one X server without a window manager, where windows of parallel tests
+    # would take the keyboard focus from each other: the display cases run one at a time.
+    list(APPEND props RESOURCE_LOCK zel_x_display)
   endif()
   if(labels)
-    list(APPEND props LABELS "${labels}")
+    # One label word: a list would be split apart on its way through test discovery, and
+    # ctest -L takes a regular expression, so "asan-tsan" is found by -L asan and by -L tsan.
+    string(JOIN "-" label_word ${labels})
+    list(APPEND props LABELS ${label_word})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props})
+  # gtest_discover_tests hands PROPERTIES on as one flat list, which would split the list-valued
+  # ENVIRONMENT apart (and shift every property after it): set it on the discovered tests
+  # (the list ${name}_TESTS that the discovery defines) from an include file of our own.
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${env_file}"
+       "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()
 
 # zel_fuzz(NAME SOURCES ... LIBS ... CORPUS dir [SECONDS s]): a libFuzzer target, built only in the

@@ -1,0 +1,21 @@
+#pragma once
+// Writing a user file so that it is never half-written: the bytes go to a temporary file in the
+// same folder, are flushed to the disk, and the temporary file is renamed over the target. A failed
+// write leaves the old file as it was and removes the temporary file.
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+struct AtomicWriteOptions
+{
+    /** Mode of a file that does not exist yet (the process umask applies). An existing target
+        keeps its own mode. */
+    unsigned int newFileMode = 0666;
+};
+
+/** Replaces the file at path with bytes. The folder must exist. Returns false on failure and puts
+    a short reason (the failing step and the system's error text, never the data) in *error. */
+bool writeFileAtomically (const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                          AtomicWriteOptions options = {});
+} // namespace platform

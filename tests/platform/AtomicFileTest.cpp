@@ -1,0 +1,103 @@
+#include "platform/AtomicFile.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace
+{
+juce::File freshFolder (const char* name)
+{
+    auto dir = zeltest::testHome().getChildFile ("atomic").getChildFile (name);
+    dir.deleteRecursively();
+    dir.createDirectory();
+    return dir;
+}
+
+std::string path (const juce::File& f)
+{
+    return f.getFullPathName().toStdString();
+}
+
+// Every entry of the folder, hidden temporary files included.
+int filesIn (const juce::File& dir)
+{
+    const std::filesystem::directory_iterator all (path (dir));
+    return static_cast<int> (std::distance (begin (all), end (all)));
+}
+
+TEST (PlatformAtomicFile, WritesAndReplacesExactBytesKeepingTheMode)
+{
+    const auto dir = freshFolder ("replace");
+    const auto target = dir.getChildFile ("data.bin");
+    const std::string first ("one\0two", 7);
+    ASSERT_TRUE (platform::writeFileAtomically (path (target), first));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (target.loadFileAsData (bytes));
+    EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), first);
+
+    ASSERT_EQ (::chmod (path (target).c_str(), 0640), 0);
+    ASSERT_TRUE (platform::writeFileAtomically (path (target), "second"));
+    EXPECT_EQ (target.loadFileAsString(), "second");
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::stat (path (target).c_str(), &st), 0);
+    EXPECT_EQ (st.st_mode & 07777, 0640u);
+    EXPECT_EQ (filesIn (dir), 1) << "no temporary file is left behind";
+
+    const auto secret = dir.getChildFile ("secret");
+    ASSERT_TRUE (platform::writeFileAtomically (path (secret), "x", nullptr, {0600}));
+    ASSERT_EQ (::stat (path (secret).c_str(), &st), 0);
+    EXPECT_EQ (st.st_mode & 07777, 0600u);
+}
+
+TEST (PlatformAtomicFile, FailuresAreReportedAndLeaveNothingBehind)
+{
+    const auto dir = freshFolder ("fail");
+    std::string error;
+
+    // A folder below a regular file cannot exist (works as root too).
+    const auto blocker = dir.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("file"));
+    EXPECT_FALSE (platform::writeFileAtomically (path (blocker) + "/x.txt", "data", &error));
+    EXPECT_FALSE (error.empty());
+
+    const auto folderTarget = dir.getChildFile ("folder");
+    ASSERT_TRUE (folderTarget.createDirectory());
+    EXPECT_FALSE (platform::writeFileAtomically (path (folderTarget), "data", &error));
+    EXPECT_TRUE (folderTarget.isDirectory());
+    EXPECT_EQ (filesIn (dir), 2);
+}
+
+TEST (PlatformAtomicFile, AWriteThatFailsHalfwayKeepsTheOldFile)
+{
+    const auto dir = freshFolder ("halfway");
+    const auto target = dir.getChildFile ("bank.xml");
+    ASSERT_TRUE (platform::writeFileAtomically (path (target), "old contents"));
+
+    // Limit the file size so the write of a large file fails part way through.
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit (RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool written = platform::writeFileAtomically (path (target), std::string (100000, 'n'), &error);
+    ::setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (written);
+    EXPECT_NE (error.find ("write"), std::string::npos) << error;
+    EXPECT_EQ (target.loadFileAsString(), "old contents");
+    EXPECT_EQ (filesIn (dir), 1);
+}
+} // namespace

@@ -1,0 +1,113 @@
+#include "platform/SettingsFile.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace
+{
+juce::File freshFolder (const char* name)
+{
+    auto dir = zeltest::testHome().getChildFile ("settingsfile").getChildFile (name);
+    dir.deleteRecursively();
+    dir.createDirectory();
+    return dir;
+}
+
+platform::SettingsFile::Options noTimer()
+{
+    return {-1, false};
+}
+
+// Collects what is written to the framework's log.
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::StringArray lines;
+};
+
+TEST (PlatformSettingsFile, ReadsAndWritesTheFrameworkPropertyFileFormat)
+{
+    const auto dir = freshFolder ("format");
+    const auto file = dir.getChildFile ("sub/Settings.xml");
+    const juce::String tricky = "a \"quoted\" <b>&amp; 日本語\nsecond line";
+
+    {
+        platform::SettingsFile settings (file, noTimer());
+        EXPECT_EQ (settings.getLoadResult(), platform::SettingsFile::LoadResult::missing);
+        settings.setValue ("Name", tricky);
+        settings.setValue ("name", "lower case is another entry");
+        ASSERT_TRUE (settings.save()); // creates the folder
+    }
+    {
+        // The framework's own reader sees the same values.
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile framework (file, options);
+        EXPECT_EQ (framework.getValue ("Name"), tricky);
+        EXPECT_EQ (framework.getValue ("name"), "lower case is another entry");
+        framework.setValue ("Written", "by the framework");
+        framework.setValue ("Markup", "<tag attr=\"1\"/>"); // the framework stores this as an element
+        ASSERT_TRUE (framework.save());
+    }
+    platform::SettingsFile reread (file, noTimer());
+    EXPECT_EQ (reread.getLoadResult(), platform::SettingsFile::LoadResult::loaded);
+    EXPECT_EQ (reread.getValue ("Name"), tricky);
+    EXPECT_EQ (reread.getValue ("Written"), "by the framework");
+    EXPECT_EQ (reread.getValue ("Markup"), "<tag attr=\"1\"/>");
+    EXPECT_EQ (reread.getValue ("NAME", "missing"), "missing");
+}
+
+TEST (PlatformSettingsFile, SavesAfterTheDelayAndOnDestruction)
+{
+    const auto dir = freshFolder ("delay");
+    const auto file = dir.getChildFile ("Settings.xml");
+    {
+        platform::SettingsFile settings (file, {300, false});
+        settings.setValue ("Key", "one");
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (zeltest::runUntil ([&] { return file.exists(); }, 3000));
+        EXPECT_TRUE (file.loadFileAsString().contains ("\"one\""));
+        settings.setValue ("Key", "two");
+    }
+    EXPECT_TRUE (file.loadFileAsString().contains ("\"two\"")) << "the destructor saves pending changes";
+}
+
+TEST (PlatformSettingsFile, AnUnreadableFileGivesNoValuesAndIsKeptAside)
+{
+    const auto dir = freshFolder ("unreadable");
+    const auto file = dir.getChildFile ("Settings.xml");
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"Key\" val=\"truncat"));
+
+    platform::SettingsFile settings (file, noTimer());
+    EXPECT_EQ (settings.getLoadResult(), platform::SettingsFile::LoadResult::unreadable);
+    EXPECT_EQ (settings.getValue ("Key", "default"), "default");
+    settings.setValue ("Key", "new");
+    ASSERT_TRUE (settings.save());
+    EXPECT_EQ (dir.getChildFile ("Settings.xml.unreadable").loadFileAsString(),
+               "<PROPERTIES><VALUE name=\"Key\" val=\"truncat");
+    EXPECT_EQ (platform::SettingsFile (file, noTimer()).getValue ("Key"), "new");
+}
+
+TEST (PlatformSettingsFile, AFailedSaveIsReportedOnceWithoutItsValues)
+{
+    const auto dir = freshFolder ("failing");
+    const auto blocker = dir.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
+    LogCapture log;
+    {
+        platform::SettingsFile settings (blocker.getChildFile ("Settings.xml"), noTimer());
+        settings.setValue ("Secretish", "value-that-must-not-be-logged");
+        EXPECT_FALSE (settings.save());
+        settings.setValue ("Secretish", "another-value");
+        EXPECT_FALSE (settings.saveIfNeeded());
+        EXPECT_TRUE (settings.needsToBeSaved());
+    } // the destructor tries once more
+    ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines[0].contains ("Settings.xml"));
+    EXPECT_FALSE (log.lines[0].contains ("value"));
+}
+} // namespace
