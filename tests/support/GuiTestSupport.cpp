@@ -147,6 +147,15 @@ bool grabFocusAndWait (juce::Component& component, int timeoutMs)
     juce::Component::SafePointer<juce::Component> safe (&component);
     const auto holdsFocus = [&] { return safe != nullptr && safe->hasKeyboardFocus (false); };
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    // Wait first until the X server has given the window its input focus: the peer's own focus
+    // arrival moves the component focus, and on a busy machine it can come long after the window
+    // is shown. Only then does a component focus taken here stay put.
+    const auto peerFocused = [&] {
+        auto* peer = safe != nullptr ? safe->getPeer() : nullptr;
+        return peer != nullptr && peer->isFocused();
+    };
+    if (runUntil (peerFocused, timeoutMs))
+        pumpFor (50);
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
         if (safe == nullptr)
