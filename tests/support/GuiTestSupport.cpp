@@ -142,6 +142,17 @@ bool DesktopWindow::isShowing() const
            content->getPeer() != nullptr;
 }
 
+void sendWakeEvent (unsigned long window); // XDisplaySupport.cpp (Xlib's names clash with JUCE's)
+
+void flushWindowEvents (juce::Component& component)
+{
+    if (auto* peer = component.getPeer())
+    {
+        sendWakeEvent ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+        pumpFor (30);
+    }
+}
+
 bool grabFocusAndWait (juce::Component& component, int timeoutMs)
 {
     juce::Component::SafePointer<juce::Component> safe (&component);
@@ -155,7 +166,7 @@ bool grabFocusAndWait (juce::Component& component, int timeoutMs)
         return peer != nullptr && peer->isFocused();
     };
     if (runUntil (peerFocused, timeoutMs))
-        pumpFor (50);
+        flushWindowEvents (*safe);
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
         if (safe == nullptr)
@@ -167,6 +178,8 @@ bool grabFocusAndWait (juce::Component& component, int timeoutMs)
         if (runUntil (holdsFocus, 20))
         {
             pumpFor (60);
+            if (safe != nullptr)
+                flushWindowEvents (*safe);
             if (holdsFocus())
                 return true;
         }

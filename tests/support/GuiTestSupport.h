@@ -65,6 +65,10 @@ private:
 /** Asks for the keyboard focus for component (which must be showing on the desktop) until it has
     it or timeoutMs passed; returns whether it has it. */
 bool grabFocusAndWait (juce::Component& component, int timeoutMs = 3000);
+
+/** Makes the message loop handle every X event already queued for the component's window (Xlib
+    may hold events it read during a round trip until the socket wakes again), then pumps. */
+void flushWindowEvents (juce::Component& component);
 } // namespace zeltest
 
 /** Skips the current test when no X display is reachable. */
