@@ -29,8 +29,9 @@ bool equalsIgnoringCase (const std::string& text, const char* word)
 }
 
 /** The leading number of text as the C library's atof reads it in the "C" locale, whatever the
-    process locale is: leading white space, a sign, digits with an optional fraction and exponent.
-    0 when there is none; a number too large for a double reads as infinite. */
+    process locale is: leading white space, a sign, digits with an optional fraction and exponent
+    (or a hexadecimal number after "0x"). 0 when there is none; a number too large for a double
+    reads as infinite. */
 double leadingNumber (const std::string& text)
 {
     const char* p = text.c_str();
@@ -46,6 +47,16 @@ double leadingNumber (const std::string& text)
     if (p < end && (*p == '+' || *p == '-'))
         return 0.0; // a second sign: atof reads nothing
     double value = 0.0;
+    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        // A hexadecimal number ("0x1A", "0x1.8p3"), as atof reads it; "0x" without digits is the 0.
+        const auto hex = std::from_chars (p + 2, end, value, std::chars_format::hex);
+        if (hex.ec == std::errc::result_out_of_range)
+            value = HUGE_VAL;
+        else if (hex.ec != std::errc() || (p + 2 < end && (p[2] == '+' || p[2] == '-')))
+            value = 0.0;
+        return negative ? -value : value;
+    }
     const auto result = std::from_chars (p, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
     {

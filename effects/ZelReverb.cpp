@@ -75,6 +75,10 @@ void ZelReverb::setParameter (int index, float value, int sampleTime)
 void ZelReverb::setSampleRate (double rate)
 {
     NxfxCore::setSampleRate (rate);
+    // The reverb's gains glide 10 ms towards a new set, but setting the rate puts them at their
+    // targets: hand over what was set while no block ran first, so the reverb starts from it.
+    applyAllEntries();
+    applyStagedParameters();
     reverb.setSampleRate (rate);
     bypassCoefficient = smoothingCoefficient (0.01f);
     reset();

@@ -299,6 +299,12 @@ struct alignas (16) DspState
 
     // ---- render working state ----
     // (fields the render needs beyond the layout above are appended here)
+
+    // Filter 3's serial stages are run a few at a time inside the next sample's oversampling
+    // steps, where they overlap the ladders' dependency chain. Between blocks nothing is pending.
+    alignas (16) float filter3Partial[24]; // (a y[j] + y[j-1]) of the old state, per stage j - 1
+    float filter3Coefficient;              // a of the pending stages
+    int32_t filter3NextStage;              // next stage to run, 1..24; 0: nothing pending
 };
 
 static_assert (alignof (DspState) == 16);

@@ -210,8 +210,18 @@ private:
     // render steps (audio thread), one output sample each
     void stepControls (float tuneSemitones) noexcept; // vibrato, glide, pitch, slots, envelopes
     Vec4 stepLfos() noexcept;                         // returns the LFO outputs (lanes 0, 1)
-    void stepVoice (float inputLeft, float inputRight) noexcept; // oscillators, ladders, decimation
-    void stepOutput (float& left, float& right) noexcept;        // Filter 3 to the master level
+    /** Oscillators, ladders, decimation; also runs the stages of Filter 3 that the previous
+        sample left pending, which overlap the ladders' dependency chain there. */
+    void stepVoice (float inputLeft, float inputRight) noexcept;
+    void stepOutput (float& left, float& right) noexcept; // Filter 3 to the master level
+    /** The most samples any ramp has left (0 when all are idle). */
+    int32_t longestRamp() const noexcept
+    {
+        int32_t longest = 0;
+        for (const ParameterRamp& r : ramps)
+            longest = r.samplesLeft > longest ? r.samplesLeft : longest;
+        return longest;
+    }
 
 private:
     // per-section conversions (run by setParameter; push onto the rings only)

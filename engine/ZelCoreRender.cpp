@@ -72,6 +72,21 @@ inline Vec4 vsaturate (Vec4 v) noexcept
     return c - (c * c) * (c * Vec4::splat (0.25f));
 }
 
+#if ZEL_VEC4_SSE2
+/** The entries at and behind first[l] of each lane's table, as two vectors: one 8-byte load per
+    lane, then two unpacks and two moves split the pairs. Every first[l] must lie below the last
+    entry, so the entry behind it is in the same table. */
+inline void readPairs (const float* const tables[4], const int32_t* first, Vec4& low, Vec4& high) noexcept
+{
+    auto pair = [&] (int l)
+    { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (tables[l] + first[l]))); };
+    const __m128 lanes01 = _mm_unpacklo_ps (pair (0), pair (1)); // a0 a1 b0 b1
+    const __m128 lanes23 = _mm_unpacklo_ps (pair (2), pair (3)); // a2 a3 b2 b3
+    low = Vec4::fromNative (_mm_movelh_ps (lanes01, lanes23));
+    high = Vec4::fromNative (_mm_movehl_ps (lanes23, lanes01));
+}
+#endif
+
 /** Reads four tables (one per lane) at phase 0..1 with linear interpolation; with a second set
     of tables, reads those at the same positions too. */
 inline Vec4 readTables (const float* const tables[4], Vec4 phase, const float* const others[4] = nullptr,
@@ -80,11 +95,33 @@ inline Vec4 readTables (const float* const tables[4], Vec4 phase, const float* c
     const Vec4 position = phase * Vec4::splat (static_cast<float> (WaveBank::tableSize));
     const Vec4i whole = truncToInt (position);
     const Vec4 frac = position - toFloat (whole);
+    const Vec4i mask = Vec4i::splat (static_cast<int32_t> (WaveBank::indexMask));
+    const Vec4i first = whole & mask;
+#if ZEL_VEC4_SSE2
+    // Unless a lane reads the last entry (whose neighbour is entry 0), both entries of a lane
+    // are adjacent and come in one load.
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (first.v, mask.v)) == 0)
+    {
+        alignas (16) int32_t index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), first.v);
+        Vec4 va, vb;
+        readPairs (tables, index, va, vb);
+        if (others != nullptr)
+        {
+            Vec4 vc, ve;
+            readPairs (others, index, vc, ve);
+            *otherResult = vc + (ve - vc) * frac;
+        }
+        return va + (vb - va) * frac;
+    }
+#endif
+    // ((w & m) + 1) & m equals (w + 1) & m.
+    const Vec4i next = (whole + Vec4i::splat (1)) & mask;
     alignas (16) float a[4], b[4], c[4], e[4];
     for (int l = 0; l < 4; ++l)
     {
-        const uint32_t i0 = static_cast<uint32_t> (whole[l]) & WaveBank::indexMask;
-        const uint32_t i1 = (i0 + 1) & WaveBank::indexMask;
+        const uint32_t i0 = static_cast<uint32_t> (first[l]);
+        const uint32_t i1 = static_cast<uint32_t> (next[l]);
         a[l] = tables[l][i0];
         b[l] = tables[l][i1];
         if (others != nullptr)
@@ -100,6 +137,17 @@ inline Vec4 readTables (const float* const tables[4], Vec4 phase, const float* c
     }
     const Vec4 va = Vec4::load (a);
     return va + (Vec4::load (b) - va) * frac;
+}
+
+/** Runs up to count pending stages of Filter 3's chain (see filter3). */
+inline void runPendingFilter3 (DspState& d, int count) noexcept
+{
+    const int from = d.filter3NextStage;
+    if (from == 0)
+        return;
+    const int to = from + count <= allpassStageCount ? from + count : allpassStageCount + 1;
+    filter3Stages (d.filter3State, d.filter3Partial, d.filter3Coefficient, from, to);
+    d.filter3NextStage = to > allpassStageCount ? 0 : to;
 }
 
 /** Sign-mask Vec4 lanes to 0/1 floats. */
@@ -167,6 +215,9 @@ void ZelCore::renderBlock (const float* const* inputs, float* const* outputs, in
 
     const float tuneSemitones = masterTuneSemitones.load (std::memory_order_relaxed);
     float lfoSum0 = 0.0f, lfoSum1 = 0.0f;
+    // Ramps start only in the event drain at the top of a chunk, so within a chunk the ramps
+    // need stepping for as many samples as the longest one has left.
+    int32_t rampSteps = 0;
 
     for (int i = 0; i < n; ++i)
     {
@@ -174,6 +225,7 @@ void ZelCore::renderBlock (const float* const* inputs, float* const* outputs, in
         {
             processEvents (static_cast<uint32_t> (i + 63));
             processDataQueue (static_cast<uint32_t> (i + 63));
+            rampSteps = longestRamp();
         }
         const float inputLeft = inL[i];
         const float inputRight = inR[i];
@@ -188,9 +240,15 @@ void ZelCore::renderBlock (const float* const* inputs, float* const* outputs, in
         stepOutput (left, right);
         outL[i] = left;
         outR[i] = right;
-        stepRamps();
+        if (rampSteps > 0) // a ramp with no samples left does nothing
+        {
+            stepRamps();
+            --rampSteps;
+        }
     }
 
+    // The block leaves nothing pending.
+    runPendingFilter3 (d, allpassStageCount);
     if (n > 0)
     {
         d.lfoMeter[0].add (lfoSum0, n);
@@ -243,26 +301,49 @@ void ZelCore::stepControls (float tuneSemitones) noexcept
     d.pitchSum =
         d.glidePitch + tuneSemitones + d.transpose + d.masterTune + d.pitchBendSmoothed * d.pitchBendRange;
 
-    // Modulation slots: sources carry the values of the previous sample.
+    // Modulation slots: sources carry the values of the previous sample. A slot whose
+    // destination is "None" writes the sink, which nothing reads: it is skipped.
     std::memset (&d.mod, 0, sizeof (d.mod));
+    const float* const sink = &d.mod.sink;
     for (const ModSlot& s : d.modSlots)
-        *s.destination += ((*s.source2 * s.source2Scale + s.source2Offset) *
-                               (*s.source1 * s.source1Scale + s.source1Offset) * s.destinationScale +
-                           s.destinationOffset) *
-                          s.depth;
+        if (s.destination != sink)
+            *s.destination += ((*s.source2 * s.source2Scale + s.source2Offset) *
+                                   (*s.source1 * s.source1Scale + s.source1Offset) * s.destinationScale +
+                               s.destinationOffset) *
+                              s.depth;
 
-    // Envelopes, four lanes.
-    alignas (16) float rate[4], start[4], end[4], shape[4];
+    // Envelopes, four lanes. The values of each lane's stage are gathered, then the rate table
+    // is read as lerpTable reads it, with the arithmetic for all lanes at once.
+    alignas (16) float setting[4], multiplier[4], low[4], high[4], start[4], end[4], shape[4];
+    const float* rateTable[4];
     for (int e = 0; e < 4; ++e)
     {
         const int s = d.egState[e] < 0 ? 0 : (d.egState[e] > 4 ? 4 : d.egState[e]);
-        const float index = (d.egRateSetting[s][e] - d.mod.egRate[e]) * 100.0f;
-        rate[e] = lerpTable (d.egRateTable[s], index, lastRateEntry) * d.egRateMultiplier[s];
+        setting[e] = d.egRateSetting[s][e];
+        rateTable[e] = d.egRateTable[s];
+        multiplier[e] = d.egRateMultiplier[s];
         start[e] = *d.egStartLevel[s][e];
         end[e] = *d.egEndLevel[s][e];
         shape[e] = *d.egShape[s][e];
     }
-    const Vec4 progress = vmax (d.egProgress - Vec4::load (rate), Vec4::zero());
+    const Vec4 lastEntry = Vec4::splat (static_cast<float> (lastRateEntry));
+    // Clamped like clampSafe: maxps gives the lower bound for NaN.
+    const Vec4 position =
+        vmin (vmax ((Vec4::load (setting) - d.mod.egRate) * Vec4::splat (100.0f), Vec4::zero()), lastEntry);
+    const Vec4i entry = truncToInt (position);
+    const Vec4 fraction = position - toFloat (entry);
+    for (int e = 0; e < 4; ++e)
+    {
+        const int k = entry[e];
+        low[e] = rateTable[e][k];
+        high[e] = rateTable[e][k < lastRateEntry ? k + 1 : lastRateEntry];
+    }
+    const Vec4 vLow = Vec4::load (low);
+    // At the last entry itself the table value is taken as it is.
+    const Vec4 rateValue =
+        select (cmpGe (position, lastEntry), vLow, vLow + (Vec4::load (high) - vLow) * fraction);
+    const Vec4 rate = rateValue * Vec4::load (multiplier);
+    const Vec4 progress = vmax (d.egProgress - rate, Vec4::zero());
     const Vec4 p2 = progress * progress;
     const Vec4 sh = Vec4::load (shape);
     const Vec4 curve = (Vec4::splat (1.0f) - sh) * progress + sh * p2 * p2;
@@ -425,8 +506,33 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
     noise = d.heldNoise;
     const bool anySync = d.oscSyncFlag[0] >= 0.5f || d.oscSyncFlag[1] >= 0.5f || d.oscSyncFlag[2] >= 0.5f ||
                          d.oscSyncFlag[3] >= 0.5f;
+    bool stateWrittenInLastStep = false;
+    // The previous sample's Filter 3 chain, spread over the steps: it depends on nothing here,
+    // so its serial stages run beside the ladders' chain instead of after it.
+    const int filter3StagesPerStep = os >= 4 ? 6 : (os == 2 ? 12 : allpassStageCount); // 24 / os
+    float* const filter3State = d.filter3State;
+    const float* const filter3Partial = d.filter3Partial;
+    const float filter3Coefficient = d.filter3Coefficient;
+    if (d.filter3NextStage > 1)
+        runPendingFilter3 (d, allpassStageCount); // never left so; the pieces below start at 1
+    int filter3Next = d.filter3NextStage;
     for (int step = 0; step < os; ++step)
     {
+        if (filter3Next != 0)
+        {
+            // The stages in pieces of 24 / os: a whole number of pieces is left at every step.
+            if (filter3StagesPerStep == 6)
+                filter3Stages<6> (filter3State, filter3Partial, filter3Coefficient, filter3Next);
+            else if (filter3StagesPerStep == 12)
+                filter3Stages<12> (filter3State, filter3Partial, filter3Coefficient, filter3Next);
+            else
+                filter3Stages<allpassStageCount> (filter3State, filter3Partial, filter3Coefficient,
+                                                  filter3Next);
+            filter3Next += filter3StagesPerStep;
+            if (filter3Next > allpassStageCount)
+                filter3Next = 0;
+        }
+
         // Oscillators.
         const Vec4 readPhase = vfrac (phase + fmOffset);
         readPhaseOfLastStep = readPhase;
@@ -468,7 +574,12 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
 
         // Hard sync, lanes in order: a lane may follow a lane synced in this very step. The sync
         // sources are read through pointers into the render state, so it is brought up to date.
-        if (anySync)
+        // A sync source is always the wrap flag of a lower lane or of the master, and a lane only
+        // fires when its source wrapped: in a step where nothing wrapped no lane fires, and the
+        // state is written once after the loop instead (wraps come once per cycle, a few steps
+        // in a hundred).
+        stateWrittenInLastStep = anySync && (anyLane (wrapped) || masterWrapped != 0.0f);
+        if (stateWrittenInLastStep)
         {
             d.oscPhase = phase;
             d.oscWrapped = maskToOne (wrapped);
@@ -529,8 +640,9 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
         yd1 = y;
     }
 
+    d.filter3NextStage = filter3Next;
     d.oscReadPhase = readPhaseOfLastStep;
-    if (!anySync)
+    if (!stateWrittenInLastStep)
     {
         d.oscPhase = phase;
         d.oscWrapped = maskToOne (wrappedOfLastStep);
@@ -574,10 +686,13 @@ void ZelCore::stepOutput (float& left, float& right) noexcept
     const ModAccumulators& m = d.mod;
     const float breath = d.breathSmoothed;
 
-    // Filter 3 on path 1.
+    // Filter 3 on path 1; its stages run during the next sample's oscillator steps.
+    runPendingFilter3 (d, allpassStageCount);
     const float f3 = filter3 (d.filter3State, static_cast<int> (d.filter3StageCount), d.decimatedPath1,
                               d.filter3Mix + m.filter3Mix, d.filter3Frequency + m.filter3Frequency,
-                              d.filter3Resonance + m.filter3Resonance, d.filter3On);
+                              d.filter3Resonance + m.filter3Resonance, d.filter3On, d.filter3Partial,
+                              d.filter3Coefficient);
+    d.filter3NextStage = 1;
     d.filter3Output = f3;
 
     // Amplifiers: the breath opens the sound.

@@ -111,6 +111,7 @@ bool ZelUserSettings::storeTripKey (const juce::String& trimmedKey)
         const auto sealed = protection->protect (trimmedKey.toStdString(), &error);
         if (!sealed)
         {
+            tripKeyInFile = false;
             if (!reportedProtectionFailure)
                 juce::Logger::writeToLog ("User settings: the trip key could not be stored protected (" +
                                           juce::String (error) + "); the file keeps its previous value");
@@ -122,7 +123,8 @@ bool ZelUserSettings::storeTripKey (const juce::String& trimmedKey)
     auto& settings = file();
     settings.setValue (keyTripKey, stored);
     storedTripKeyUnreadable = false;
-    return settings.saveIfNeeded();
+    tripKeyInFile = settings.saveIfNeeded();
+    return tripKeyInFile;
 }
 
 juce::String ZelUserSettings::digestOfTripKey (const juce::String& trimmedKey)
@@ -144,8 +146,9 @@ bool ZelUserSettings::setTripKey (const juce::String& key)
 {
     const auto trimmed = key.trim();
     // The same key again writes nothing, so an unreadable stored key is not replaced by an empty
-    // one when a page hands back the (empty) key it was shown.
-    if (trimmed == tripKey)
+    // one when a page hands back the (empty) key it was shown; a key that did not reach the file
+    // is tried again.
+    if (trimmed == tripKey && tripKeyInFile)
         return true;
 
     tripKey = trimmed;

@@ -52,8 +52,9 @@ public:
 
     /** Stores the key trimmed of white space at both ends and its MD5 digest (empty for an empty
         key); writes it protected and saves at once. Setting the key it already holds writes
-        nothing. Returns false when the key could not be stored protected (it is then kept for this
-        session only, and the file keeps its previous value). */
+        nothing once it is in the file. Returns false when the key could not be stored protected or
+        the file not written (it is then kept for this session only, the file keeps its previous
+        value, and setting it again tries again). */
     bool setTripKey (const juce::String& key);
 
     /** requested "en" or "ja" is taken as it is; anything else asks the locale ("en" when it
@@ -101,5 +102,6 @@ private:
 
     juce::String userName, tripKey, tripKeyMD5, language; // message thread
     bool storedTripKeyUnreadable = false;
+    bool tripKeyInFile = true; // the file holds tripKey (or the unreadable value it was read from)
     bool reportedProtectionFailure = false;
 };

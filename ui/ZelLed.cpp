@@ -26,8 +26,9 @@ void ZelLed::paint (juce::Graphics& g)
     if (filmstrip.isValid() && frameCount > 0)
     {
         const int frameHeight = filmstrip.getHeight() / frameCount;
+        // Clamped in float first: converting an infinite or huge value to int is undefined.
         const float pick = (float)frameCount * level;
-        const int frame = pick > 0.0f ? juce::jmin ((int)pick, frameCount - 1) : 0;
+        const int frame = !(pick > 0.0f) ? 0 : pick >= (float)(frameCount - 1) ? frameCount - 1 : (int)pick;
         g.drawImage (filmstrip, 0, 0, getWidth(), getHeight(), 0, frame * frameHeight, filmstrip.getWidth(),
                      frameHeight);
         return;

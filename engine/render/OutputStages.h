@@ -2,6 +2,7 @@
 // The mono and stereo stages behind the decimation filter, one output sample per call (audio
 // thread only). Each stage keeps its state in the caller's render state block.
 #include "engine/render/RenderMath.h"
+#include "engine/render/Vec4.h"
 
 #include <cstdint>
 
@@ -11,11 +12,17 @@ constexpr int allpassStageCount = 24;
 constexpr uint32_t lineSize = 65536; // exciter and enhancer rings
 constexpr uint32_t lineMask = lineSize - 1;
 
-/** Filter 3: a chain of 24 first-order all-pass stages (state[0] is the chain's input), always run
-    in full; stageCount (2..24) picks the stage that feeds the mix and the resonance. The mix and
-    the resonance read the tap as the previous sample left it. */
+/** Filter 3: a chain of 24 first-order all-pass stages (state[0] is the chain's input, state is
+    16-byte aligned with room for 28 floats), always run in full; stageCount (2..24) picks the
+    stage that feeds the mix and the resonance. The mix and the resonance read the tap as the
+    previous sample left it, so the output is known before the chain moves.
+
+    filter3 returns the output and sets the chain's input; the 24 stages are left to
+    filter3Stages, which the caller runs (in one or several pieces, in order) before the next
+    filter3 call. Each stage is y[j] = (a y[j](old) + y[j-1](old)) - a y[j-1](new); the bracket
+    reads old values only, so filter3 forms it for all stages four at a time in partial. */
 inline float filter3 (float* state, int stageCount, float x, float mix, float frequency, float resonance,
-                      float onLevel) noexcept
+                      float onLevel, float* partial, float& coefficient) noexcept
 {
     const int tap = stageCount < 2 ? 2 : (stageCount > allpassStageCount ? allpassStageCount : stageCount);
     const float old = state[tap];
@@ -28,20 +35,36 @@ inline float filter3 (float* state, int stageCount, float x, float mix, float fr
     const float f2 = f * f;
     const float a = 1.0f - f2 * f2;
 
-    // y[j] = a * y[j](old) + y[j-1](old) - a * y[j-1](new); the new values stay in registers.
-    float previousOld = state[0];
-    float previousNew = x + clampSafe (resonance, -1.0f, 1.0f) * old;
-    state[0] = previousNew;
+    const Vec4 va = Vec4::splat (a);
+    for (int j = 0; j < allpassStageCount; j += 4)
+        (va * Vec4::loadUnaligned (state + j + 1) + Vec4::load (state + j)).store (partial + j);
+    coefficient = a;
+    state[0] = x + clampSafe (resonance, -1.0f, 1.0f) * old;
+    return out;
+}
+
+/** Runs count stages, from stage from on, of the chain that filter3 set up
+    (1 <= from, from + count <= 25). */
+template <int count>
+inline void filter3Stages (float* state, const float* partial, float a, int from) noexcept
+{
+    float* const stage = state + from;
+    const float* const bracket = partial + (from - 1);
+    float previousNew = stage[-1];
 #pragma GCC unroll 24
-    for (int j = 1; j <= allpassStageCount; ++j)
+    for (int j = 0; j < count; ++j)
     {
-        const float own = state[j];
-        const float y = (a * own + previousOld) - a * previousNew;
-        state[j] = y;
-        previousOld = own;
+        const float y = bracket[j] - a * previousNew;
+        stage[j] = y;
         previousNew = y;
     }
-    return out;
+}
+
+/** Runs the stages from..to - 1 (1 <= from <= to <= 25), one at a time. */
+inline void filter3Stages (float* state, const float* partial, float a, int from, int to) noexcept
+{
+    for (int j = from; j < to; ++j)
+        filter3Stages<1> (state, partial, a, j);
 }
 
 /** Shelving equaliser: the high shelf, then the low shelf, each y = b0 x + b1 x1 + a1 y1; the low

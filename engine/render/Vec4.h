@@ -35,6 +35,10 @@ struct alignas (16) Vec4
     {
         return fromNative (_mm_load_ps (p));
     } // 16-byte aligned
+    static Vec4 loadUnaligned (const float* p) noexcept
+    {
+        return fromNative (_mm_loadu_ps (p));
+    }
     void store (float* p) const noexcept
     {
         _mm_store_ps (p, v);
@@ -59,6 +63,10 @@ struct alignas (16) Vec4
         Vec4 r;
         std::memcpy (r.v, p, 16);
         return r;
+    }
+    static Vec4 loadUnaligned (const float* p) noexcept
+    {
+        return load (p);
     }
     void store (float* p) const noexcept
     {
@@ -353,6 +361,16 @@ inline Vec4i operator& (Vec4i a, Vec4i b) noexcept
     return vmapi (a, b, [] (uint32_t x, uint32_t y) { return x & y; });
 }
 #endif
+
+/** Whether any lane of a comparison mask is set. */
+inline bool anyLane (Vec4 mask) noexcept
+{
+#if ZEL_VEC4_SSE2
+    return _mm_movemask_ps (mask.v) != 0;
+#else
+    return (bitsOf (mask.v[0]) | bitsOf (mask.v[1]) | bitsOf (mask.v[2]) | bitsOf (mask.v[3])) != 0;
+#endif
+}
 
 /** min(max(a, lo), hi) lane by lane. */
 inline Vec4 vclamp (Vec4 a, Vec4 lo, Vec4 hi) noexcept

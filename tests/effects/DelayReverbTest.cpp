@@ -242,3 +242,39 @@ TEST (Reverb, ParameterChangesArriveOnTheAudioThreadAtTheirGroup)
     EXPECT_NE (plain.left[128], changed.left[128]);
     EXPECT_GT (std::abs (changed.left[511] - plain.left[511]), 0.01f);
 }
+
+// A set made while no device runs is where the reverb starts once the rate is set: from the first
+// sample on, the unit sounds exactly like the framework's reverb set up with the same levels.
+TEST (Reverb, StartsFromItsSetParametersWhenTheRateIsSet)
+{
+    const double rate = 44100.0;
+    const Stereo in = noise (2048, 0.5f, 6);
+    ZelReverb unit;
+    unit.setParameter (rSize, 6.0f, 0);
+    unit.setParameter (rWetDry, 3.0f, 0); // wet 0.45, dry 0.85
+    unit.setSampleRate (rate);
+    const Stereo out = run (unit, in);
+
+    juce::Reverb plain;
+    juce::Reverb::Parameters set;
+    set.roomSize = 0.6f;
+    set.width = 0.5f;
+    set.damping = 1.0f;
+    set.wetLevel = 0.45f;
+    set.dryLevel = 0.85f;
+    set.freezeMode = 0.0f;
+    plain.setParameters (set);
+    plain.setSampleRate (rate);
+    Stereo expected = in;
+    plain.processStereo (expected.left.data(), expected.right.data(), static_cast<int> (in.size()));
+
+    // The unit fades in from its dry input over its bypass glide; compare what it adds to that.
+    const float c = unit.smoothingCoefficient (0.01f);
+    float bypass = 1.0f;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float left = (1.0f - bypass) * expected.left[i] + bypass * in.left[i];
+        ASSERT_NEAR (out.left[i], left, 1e-5f) << i;
+        bypass *= c;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 /** Counts the repaints a component asks for, without a window: the framework hands every repaint
@@ -81,9 +83,11 @@ TEST (ZelLed, FilmstripShowsTheFrameTheLevelPicks)
         g.setColour (juce::Colours::blue);
         g.fillRect (0, 8, 6, 4);
     }
+    constexpr float inf = std::numeric_limits<float>::infinity();
     const std::pair<float, juce::uint32> cases[] = {
         {-1.0f, 0xffff0000},  {0.0f, 0xffff0000}, {0.34f, 0xff00ff00}, {0.5f, 0xff00ff00},
-        {0.999f, 0xff0000ff}, {1.0f, 0xff0000ff}, {3.0f, 0xff0000ff}};
+        {0.999f, 0xff0000ff}, {1.0f, 0xff0000ff}, {3.0f, 0xff0000ff},  {1.0e30f, 0xff0000ff},
+        {inf, 0xff0000ff},    {-inf, 0xffff0000}};
     for (auto [level, argb] : cases)
     {
         ZelLed led;

@@ -284,6 +284,17 @@ TEST (SettingsFileFailures, UnwritableAndUnreadableFilesKeepTheUserGoing)
     EXPECT_TRUE (log.text.contains ("ZEL_Settings.xml"));
     EXPECT_FALSE (log.text.contains ("Nobody"));
 
+    // A trip key that cannot be written (sealed, but the file will not save) is reported as not
+    // stored, and so is the same key entered again; it stays in use for the session.
+    {
+        ZelUserSettings settings ({place.settingsFile(), place.dir.getChildFile ("keys/user.key")},
+                                  locale ("en"));
+        settings.loadUserSettings();
+        EXPECT_FALSE (settings.setTripKey ("kept-for-now"));
+        EXPECT_FALSE (settings.setTripKey ("kept-for-now"));
+        EXPECT_EQ (settings.getTripKey(), "kept-for-now");
+    }
+
     // A damaged file gives the defaults and is kept aside when the new one is written.
     const Place damaged ("damaged");
     damaged.settingsFile().getParentDirectory().createDirectory();

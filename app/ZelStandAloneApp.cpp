@@ -1,0 +1,193 @@
+#include "app/ZelStandAloneApp.h"
+
+#include "app/CommandLine.h"
+#include "platform/Folders.h"
+#include "processor/ZelAudioProcessor.h"
+
+#include <cstdio>
+
+ZelStandAloneApp::ZelStandAloneApp()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+
+    const auto appData = platform::appDataFolder();
+    hasSettingsFile = !appData.empty();
+    if (hasSettingsFile)
+    {
+        appProperties.setStorageParameters (
+            settingsOptions (juce::File (juce::String::fromUTF8 (appData.c_str()))));
+        appProperties.getUserSettings();
+    }
+}
+
+ZelStandAloneApp::~ZelStandAloneApp()
+{
+    mainWindow = nullptr;
+    windowlessHolder = nullptr;
+}
+
+juce::PropertiesFile::Options ZelStandAloneApp::settingsOptions (const juce::File& appDataFolder)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "ZEL3";
+    options.filenameSuffix = ".settings";
+    // The framework's Linux default would be ~/.ZEL3; the file belongs beside the application's
+    // other files, in the folder "ZEL3" of the application data folder.
+    options.folderName = appDataFolder.getChildFile ("ZEL3").getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+juce::PropertiesFile* ZelStandAloneApp::getSettings()
+{
+    return hasSettingsFile ? appProperties.getUserSettings() : nullptr;
+}
+
+juce::StandalonePluginHolder* ZelStandAloneApp::getPluginHolder() const
+{
+    if (mainWindow != nullptr)
+        return mainWindow->getPluginHolder();
+    return windowlessHolder.get();
+}
+
+//==================================================================================================
+void ZelStandAloneApp::initialise (const juce::String&)
+{
+    // One copy per user: a later launch hands its command line to the running copy and ends.
+    instanceChannel = std::make_unique<InstanceChannel> (InstanceChannel::defaultFolder(), "ZEL3");
+    switch (instanceChannel->claim())
+    {
+    case InstanceChannel::Role::second:
+    {
+        const auto commandLine = commandline::forHandOver (getCommandLineParameterArray(),
+                                                           juce::File::getCurrentWorkingDirectory());
+        const bool handedOver = instanceChannel->send (commandLine);
+        if (!handedOver)
+            std::fprintf (stderr, "ZEL3: another copy is running but did not take the command line\n");
+        instanceChannel = nullptr;
+        setApplicationReturnValue (handedOver ? 0 : 1);
+        quit();
+        return;
+    }
+    case InstanceChannel::Role::first:
+        if (!instanceChannel->startListening ([this] (const juce::String& line)
+                                              { anotherInstanceStarted (line); }))
+        {
+            std::fprintf (
+                stderr,
+                "ZEL3: cannot listen for later launches; running without a single-instance channel\n");
+            instanceChannel = nullptr;
+        }
+        break;
+    case InstanceChannel::Role::failed:
+        std::fprintf (stderr,
+                      "ZEL3: no private folder for the single-instance channel; running without it\n");
+        instanceChannel = nullptr;
+        break;
+    }
+
+    // The command line of the first launch is not interpreted.
+    mainWindow.reset (createWindow());
+    if (mainWindow != nullptr)
+    {
+        // Always centred, whatever position the window restored.
+        mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+        mainWindow->setVisible (true);
+    }
+    else
+        windowlessHolder = createPluginHolder();
+}
+
+std::unique_ptr<juce::StandalonePluginHolder> ZelStandAloneApp::createPluginHolder()
+{
+    auto* settings = getSettings();
+    bool firstRun = settings == nullptr, noSavedSetup = firstRun;
+    if (settings != nullptr)
+    {
+        const juce::ScopedLock lock (settings->getLock());
+        firstRun = !settings->containsKey ("audioSetup");
+        // The framework stores an empty set-up until the user has chosen a device; the first-run
+        // buffer size applies until then too.
+        noSavedSetup = firstRun || settings->getValue ("audioSetup").isEmpty();
+    }
+
+    juce::AudioDeviceManager::AudioDeviceSetup preferred;
+    preferred.bufferSize = 256;
+    preferred.useDefaultInputChannels = true;
+    preferred.useDefaultOutputChannels = true;
+    // On the very first run the input starts unmuted (an empty value reads as false): the
+    // oscillators can play the audio input.
+    if (firstRun && settings != nullptr)
+        settings->setValue ("shouldMuteInput", juce::String());
+
+    juce::Array<juce::StandalonePluginHolder::PluginInOuts> channels;
+    channels.add ({2, 2});
+    return std::make_unique<juce::StandalonePluginHolder> (
+        settings, false, juce::String(), noSavedSetup ? &preferred : nullptr, channels, true);
+}
+
+juce::StandaloneFilterWindow* ZelStandAloneApp::createWindow()
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return nullptr; // no display: the holder plays without a window
+
+    const auto background =
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    return new juce::StandaloneFilterWindow (getApplicationName(), background, createPluginHolder());
+}
+
+//==================================================================================================
+void ZelStandAloneApp::anotherInstanceStarted (const juce::String& commandLine)
+{
+    const auto file = commandline::programFileFrom (commandLine);
+    if (file == juce::File())
+        return;
+    if (auto* holder = getPluginHolder())
+        if (auto* processor = dynamic_cast<ZelAudioProcessor*> (holder->processor.get()))
+            processor->loadProgramFile (file);
+}
+
+void ZelStandAloneApp::systemRequestedQuit()
+{
+    // Modal components (dialogs, menus) are told to leave first; the quit is asked again once
+    // they have gone. The processor state is saved by shutdown.
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100,
+                                     []
+                                     {
+                                         if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                             app->systemRequestedQuit();
+                                     });
+        return;
+    }
+    quit();
+}
+
+void ZelStandAloneApp::suspended()
+{
+    if (auto* holder = getPluginHolder())
+        holder->savePluginState();
+}
+
+void ZelStandAloneApp::shutdown()
+{
+    // No later launch is taken while the window goes.
+    instanceChannel = nullptr;
+
+    if (auto* holder = getPluginHolder())
+        holder->savePluginState();
+    // The window stores its position; the holder it owns stores the device set-up and the input
+    // muting, stops the audio and deletes the processor and the editor.
+    mainWindow = nullptr;
+    windowlessHolder = nullptr;
+
+    if (hasSettingsFile)
+        appProperties.saveIfNeeded();
+}

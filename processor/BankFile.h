@@ -1,0 +1,61 @@
+#pragma once
+// The bank file "Default.zelpresets" as bytes: the processor's text form of the bank element
+// followed by one zero byte. Readers take the bytes up to the first zero byte (or the whole file
+// when there is none), so bytes that an older, longer content left behind the zero are ignored.
+// Free functions on files and XML trees; message thread (they do file input and output).
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace bankfile
+{
+/** What reading a bank file found. */
+struct ReadResult
+{
+    enum class Status
+    {
+        missing,    // no such file, or it cannot be opened
+        empty,      // nothing before the first zero byte (zero bytes only, or an empty file)
+        unreadable, // text that does not parse as XML
+        ok
+    };
+    Status status = Status::missing;
+    std::unique_ptr<juce::XmlElement> bank; // set when status is ok; any root element
+};
+
+/** The UTF-8 text of data up to its first zero byte; byte sequences that are not UTF-8 become
+    U+FFFD, so the text is always valid. */
+juce::String textBeforeZero (const void* data, size_t size);
+
+/** Parses XML text made by textBeforeZero; null when it does not parse or nests deeper than
+    maxXmlDepth elements (the framework's parser recurses once per level). */
+std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
+constexpr int maxXmlDepth = 256;
+
+/** Reads a whole file as XML text (up to its first zero byte) with parseXmlText; null when the file
+    cannot be read or does not parse. */
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+
+/** Parses the bytes of a bank file (never missing: empty, unreadable or ok). Child text nodes of
+    the root are dropped: only child elements are programs. */
+ReadResult parse (const void* data, size_t size);
+
+/** Reads and parses the bank file. */
+ReadResult read (const juce::File& file);
+
+/** The bytes of a bank file for bank: its text form and one zero byte. */
+juce::MemoryBlock toBytes (const juce::XmlElement& bank);
+
+/** Writes bank to file so that a reader only ever sees the old or the new complete file: the bytes
+    go to a temporary file in the same folder, which is flushed, checked and renamed over the old
+    one. On failure the old file is left as it was, false is returned and error says why. */
+bool write (const juce::File& file, const juce::XmlElement& bank, juce::String& error);
+
+/** Moves an unreadable bank file aside, to "<name>.unreadable-<yyyymmdd-hhmmss>" in the same folder
+    (with "-2", "-3", ... when that name is taken), and returns the new file; an empty file when the
+    move failed, in which case the file is still in place. */
+juce::File keepAsBackup (const juce::File& file);
+
+/** Last-write time of file in milliseconds since 1970, 0 when it cannot be examined. */
+juce::int64 modificationTime (const juce::File& file);
+} // namespace bankfile

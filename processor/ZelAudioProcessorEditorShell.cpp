@@ -1,0 +1,59 @@
+// The processor's side of the editor shell: making the editor, and handing the view and size
+// settings to the open editor.
+#include "processor/ZelAudioProcessor.h"
+#include "ui/ZelAudioProcessorEditor.h"
+
+juce::AudioProcessorEditor* ZelAudioProcessor::createEditor()
+{
+    if (!ready)
+        return nullptr;
+    auto* editor = new ZelAudioProcessorEditor (*this);
+    if (wrapperType == wrapperType_Standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
+        if (auto* window = juce::TopLevelWindow::getTopLevelWindow (0))
+            window->setUsingNativeTitleBar (true);
+    return editor;
+}
+
+void ZelAudioProcessor::withOpenEditor (const std::function<void (ZelAudioProcessorEditor&)>& fn)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Taken before the editor is looked up: while it is held the message thread cannot delete
+    // the editor (on the message thread itself it costs nothing).
+    const juce::MessageManagerLock lock;
+    if (!lock.lockWasGained())
+        return;
+    if (auto* editor = dynamic_cast<ZelAudioProcessorEditor*> (getActiveEditor()))
+        fn (*editor);
+}
+
+juce::Component* ZelAudioProcessor::getEditorMainComponent()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (auto* editor = dynamic_cast<ZelAudioProcessorEditor*> (getActiveEditor()))
+        return editor->getActiveMainView();
+    return nullptr;
+}
+
+void ZelAudioProcessor::setMobileEditor (bool mobile)
+{
+    mobileEditor = mobile;
+    withOpenEditor ([mobile] (ZelAudioProcessorEditor& editor) { editor.setDesktopMode (!mobile); });
+}
+
+void ZelAudioProcessor::setMobileEditorSize (int size)
+{
+    mobileEditorSize = size;
+    withOpenEditor ([size] (ZelAudioProcessorEditor& editor) { editor.applyMobileEditorSize (size); });
+}
+
+void ZelAudioProcessor::setDesktopEditorSize (int size)
+{
+    desktopEditorSize = size;
+    withOpenEditor ([size] (ZelAudioProcessorEditor& editor) { editor.applyDesktopEditorSize (size); });
+}
+
+void ZelAudioProcessor::setOpenEditorPendingSize (int width, int height)
+{
+    withOpenEditor ([width, height] (ZelAudioProcessorEditor& editor)
+                    { editor.setPendingSize (width, height); });
+}

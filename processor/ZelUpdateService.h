@@ -1,0 +1,82 @@
+#pragma once
+// The release-service side of the update check: the service addresses of the build channels, the
+// check's own settings file, the version comparison and the request for the latest release. No
+// user interface here; ZelUpdateCheck builds the check and its prompt on top of these.
+#include "platform/SettingsFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** What the release service says about the latest release; every text empty at start. */
+struct ReleaseInfo
+{
+    juce::String version;
+    juce::String productPageUrl;
+    juce::String downloadPageUrl;
+};
+
+/** The version of this build, the one the check compares against ("1.50.91"). */
+juce::String installedReleaseVersion();
+
+/** The channel this build belongs to ("beta" unless the build configures another). */
+juce::String updateBuildChannel();
+
+/** The release service's base address for a channel: "dev" the development address, "beta" the
+    beta address, anything else the production address. The addresses are build settings whose
+    defaults lie under the reserved .invalid domain, so an unconfigured build contacts nobody. */
+juce::String updateServiceBaseUrl (const juce::String& channel);
+
+/** Message thread. The update check's settings file, <app data>/ZEL3/ZEL3UpdateCheck.settings
+    (folder created when missing), read afresh; key names compare without regard to case and every
+    change is saved at once. Null when the application data folder is unknown; callers treat that
+    as a file without entries. */
+std::unique_ptr<platform::SettingsFile> openUpdateCheckSettings();
+
+/** The settings keys. */
+namespace updatekeys
+{
+inline constexpr const char* disabled = "updateCheckDisabled";
+inline constexpr const char* skippedVersion = "skippedUpdateVersion";
+inline constexpr const char* lastPromptMs = "lastUpdatePromptMs";
+} // namespace updatekeys
+
+/** The leading decimal integer of text (after leading white space, with an optional sign), 0 when
+    there is none; saturates instead of overflowing. */
+juce::int64 leadingInteger (const juce::String& text);
+
+/** updateCheckDisabled is present with a leading integer other than 0 ("1" is, "true" is not). */
+bool isUpdateCheckDisabled (const juce::PropertySet& settings);
+
+/** The last prompt lies less than 24 hours back: the stored stamp is above 0 and now minus it,
+    taken as an unsigned number, is below 86,400,000 ms, so a stamp in the future is not recent.
+    nowMs is milliseconds since 1970-01-01 UTC. */
+bool wasPromptedRecently (const juce::PropertySet& settings, juce::int64 nowMs);
+
+/** The same, read from a freshly opened settings file; false when the file cannot be opened. */
+bool wasPromptedRecently();
+
+/** True when latest is a newer release than installed: both trimmed, split at every "." (empty
+    components count), compared component by component as leading integers, a missing component
+    reading 0. */
+bool isNewerRelease (const juce::String& installed, const juce::String& latest);
+
+/** The member of latest that names this platform's release ("linux" here, "windows" on Windows). */
+const char* releasePlatformMember();
+
+/** Reads a release document into out: productPageUrl and downloadPageUrl as text ("null" and
+    missing give empty text), the version from latest.<platform>.version. True when the text is a
+    JSON object and a version was found. */
+bool parseReleaseDocument (const juce::String& body, ReleaseInfo& out);
+
+/** True for an https: address, and for an http: address whose host is loopback (127.0.0.1, ::1,
+    localhost), which local test peers use. */
+bool isAllowedServiceAddress (const juce::String& url);
+
+/** Any thread; blocks. GETs <baseUrl without trailing "/">/products/<productId>/release with a
+    connection time-out of 8000 ms and reads the reply with parseReleaseDocument. False on a
+    refused address, no connection, a status outside 200..299 or an unusable document. */
+bool fetchLatestRelease (const juce::String& baseUrl, const juce::String& productId, ReleaseInfo& out);
+
+/** The request address that fetchLatestRelease uses. */
+juce::String releaseRequestUrl (const juce::String& baseUrl, const juce::String& productId);

@@ -1,0 +1,167 @@
+// The application's command-line hand-over and its settings access, headless: the accessors
+// outside the application, and inside it with the application object and its plug-in holder
+// (which opens no audio device here: the machine has none).
+#include "app/CommandLine.h"
+#include "app/StandaloneAccess.h"
+#include "app/ZelStandAloneApp.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File makeFolder (const juce::String& name)
+{
+    auto folder = zeltest::testHome().getChildFile (name);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File makeFile (const juce::String& relativePath)
+{
+    auto file = zeltest::testHome().getChildFile (relativePath);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("<ZELState/>");
+    return file;
+}
+} // namespace
+
+TEST (CommandLine, NamesAnExistingProgramFileOnly)
+{
+    const auto program = makeFile ("my programs/a b.zelprog");
+    const auto folder = makeFolder ("a folder");
+    const auto path = program.getFullPathName();
+
+    struct Case
+    {
+        juce::String commandLine;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        {"\"" + path + "\"", program},                // quoted, as a shell or the desktop passes it
+        {"  " + path + " \t", program},               // blanks at both ends
+        {"\"\"" + path + "\"", program},              // stray quotes become blanks
+        {"\"" + folder.getFullPathName() + "\"", {}}, // a folder
+        {"\"" + path + ".missing\"", {}},             // a missing file
+        {"", {}},                                     // no argument
+        {"  \"\"  ", {}},                             // only quotes and blanks
+        {"my programs/a b.zelprog", {}},              // relative: no working folder to resolve it
+        {"\"" + path + "\" \"" + path + "\"", {}},    // two files are no one file
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (commandline::programFileFrom (c.commandLine), c.expected) << c.commandLine;
+}
+
+TEST (CommandLine, HandOverMakesRelativePathsAbsoluteAndSurvivesTheReceiver)
+{
+    const auto program = makeFile ("cwd/sub dir/x y.zelprog");
+    const auto cwd = zeltest::testHome().getChildFile ("cwd");
+
+    for (const auto& argument :
+         juce::StringArray{"sub dir/x y.zelprog", "\"sub dir/x y.zelprog\"", program.getFullPathName()})
+    {
+        const auto sent = commandline::forHandOver (juce::StringArray (argument), cwd);
+        EXPECT_EQ (commandline::programFileFrom (sent), program) << argument << " -> " << sent;
+    }
+    EXPECT_EQ (commandline::forHandOver ({}, cwd), "");
+}
+
+//==================================================================================================
+TEST (StandaloneAccess, OutsideTheApplication)
+{
+    ASSERT_EQ (juce::JUCEApplicationBase::getInstance(), nullptr);
+    EXPECT_FALSE (isStandalone());
+    EXPECT_EQ (getStandaloneSettings(), nullptr);
+    EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning"));
+    EXPECT_FALSE (setStandaloneSetting ("PluginDownloadWarning", false));
+    EXPECT_FALSE (zeltest::configHome().getChildFile ("ZEL3").exists());
+}
+
+namespace
+{
+/** The application object as the framework would make it, with its holder factory reachable. */
+struct TestApp : public ZelStandAloneApp
+{
+    using ZelStandAloneApp::createPluginHolder;
+};
+
+juce::String settingsText()
+{
+    return zeltest::configHome().getChildFile ("ZEL3/ZEL3.settings").loadFileAsString();
+}
+} // namespace
+
+TEST (StandaloneAccess, InsideTheApplicationWithFirstRunDefaults)
+{
+    ASSERT_TRUE (zeltest::linkSharedWaveCache());
+    TestApp app;
+    ASSERT_EQ (juce::JUCEApplicationBase::getInstance(), &app);
+    auto* settings = getStandaloneSettings();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getFile(), zeltest::configHome().getChildFile ("ZEL3/ZEL3.settings"));
+
+    // A missing switch reads as on; a stored one is saved at once.
+    EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning"));
+    EXPECT_TRUE (setStandaloneSetting ("PluginDownloadWarning", false));
+    EXPECT_FALSE (getStandaloneBoolSetting ("PluginDownloadWarning"));
+    EXPECT_TRUE (settingsText().contains ("<VALUE name=\"PluginDownloadWarning\" val=\"0\"/>"))
+        << settingsText();
+
+    // First run (no audio set-up stored yet): 256-sample buffer, two inputs and two outputs, and
+    // the input not muted (stored as an empty value).
+    EXPECT_FALSE (isStandalone());
+    {
+        auto holder = app.createPluginHolder();
+        EXPECT_TRUE (isStandalone());
+        ASSERT_NE (holder->options, nullptr);
+        EXPECT_EQ (holder->options->bufferSize, 256);
+        EXPECT_EQ (holder->getNumInputChannels(), 2);
+        EXPECT_EQ (holder->getNumOutputChannels(), 2);
+        EXPECT_FALSE ((bool)holder->getMuteInputValue().getValue());
+        EXPECT_TRUE (settings->containsKey ("shouldMuteInput"));
+        EXPECT_EQ (settings->getValue ("shouldMuteInput", "unset"), "");
+        EXPECT_NE (dynamic_cast<juce::AudioProcessor*> (holder->processor.get()), nullptr);
+    }
+    // The holder stored the audio set-up as it went: empty, because no device was chosen (there
+    // is none here). Until one is, the first-run buffer size still applies, but the input muting
+    // is the user's from now on.
+    EXPECT_FALSE (isStandalone());
+    ASSERT_TRUE (settings->containsKey ("audioSetup"));
+    EXPECT_EQ (settings->getValue ("audioSetup"), "");
+    settings->setValue ("shouldMuteInput", true);
+    {
+        auto holder = app.createPluginHolder();
+        ASSERT_NE (holder->options, nullptr);
+        EXPECT_EQ (holder->options->bufferSize, 256);
+        EXPECT_TRUE ((bool)holder->getMuteInputValue().getValue());
+    }
+    // A chosen set-up is restored as it was saved, without the first-run preference.
+    settings->setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioDeviceBufferSize=\"512\"/>");
+    {
+        auto holder = app.createPluginHolder();
+        EXPECT_EQ (holder->options, nullptr);
+    }
+}
+
+TEST (StandaloneApp, QuitRequestClosesModalComponentsFirst)
+{
+    auto app = std::make_unique<TestApp>();
+    juce::Component dialog, menu;
+    int results[2] = {-1, -1};
+    dialog.enterModalState (false, juce::ModalCallbackFunction::create ([&] (int r) { results[0] = r; }));
+    menu.enterModalState (false, juce::ModalCallbackFunction::create ([&] (int r) { results[1] = r; }));
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+    app->systemRequestedQuit();
+    EXPECT_FALSE (dialog.isCurrentlyModal (false));
+    EXPECT_FALSE (menu.isCurrentlyModal (false));
+    zeltest::runUntil ([&] { return results[0] >= 0 && results[1] >= 0; }, 1000);
+    EXPECT_EQ (results[0], 0);
+    EXPECT_EQ (results[1], 0);
+
+    // The quit is asked again 100 ms later; without an application by then, nothing happens.
+    app = nullptr;
+    zeltest::pumpFor (250);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}

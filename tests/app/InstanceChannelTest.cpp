@@ -1,0 +1,211 @@
+// The single-instance channel: roles, the hand-over to the message thread, and what the listener
+// refuses (another user id, oversized, malformed or truncated messages).
+#include "app/InstanceChannel.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+juce::File privateFolder (const juce::String& name)
+{
+    auto folder = zeltest::testHome().getChildFile (name);
+    folder.createDirectory();
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+    return folder;
+}
+
+struct Received
+{
+    juce::StringArray texts;
+    bool onMessageThread = true;
+    InstanceChannel::MessageHandler handler()
+    {
+        return [this] (const juce::String& text)
+        {
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+            texts.add (text);
+        };
+    }
+};
+
+/** Sends raw bytes as a peer would and returns the listener's answer byte (-1: none). */
+int sendRaw (const juce::File& socketFile, const std::string& bytes)
+{
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy (address.sun_path, socketFile.getFullPathName().toRawUTF8());
+    if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+    ::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::shutdown (fd, SHUT_WR);
+    char answer = -1;
+    const auto n = ::recv (fd, &answer, 1, 0);
+    ::close (fd);
+    return n == 1 ? answer : -1;
+}
+
+std::string header (uint32_t size)
+{
+    return {char (size & 0xff), char ((size >> 8) & 0xff), char ((size >> 16) & 0xff),
+            char ((size >> 24) & 0xff)};
+}
+} // namespace
+
+TEST (InstanceChannel, SecondCopyHandsItsCommandLineToTheFirst)
+{
+    const auto folder = privateFolder ("run");
+    Received received;
+    InstanceChannel first (folder, "ZEL3");
+    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+    ASSERT_TRUE (first.startListening (received.handler()));
+
+    const juce::String text = juce::CharPointer_UTF8 ("\"/tmp/Programme f\xc3\xbcr mich/a b.zelprog\"");
+    for (int launch = 0; launch < 2; ++launch)
+    {
+        InstanceChannel second (folder, "ZEL3");
+        ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
+        EXPECT_TRUE (second.send (text));
+    }
+    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == 2; }, 3000));
+    EXPECT_EQ (received.texts[0], text);
+    EXPECT_EQ (received.texts[1], text);
+    EXPECT_TRUE (received.onMessageThread);
+    EXPECT_EQ (first.getNumRefused(), 0);
+
+    // The socket can be reached by its owner only.
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::stat (first.getSocketFile().getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ (st.st_mode & 077, 0u);
+}
+
+TEST (InstanceChannel, RefusesAPeerOfAnotherUser)
+{
+    const auto folder = privateFolder ("run");
+    Received received;
+    InstanceChannel first (folder, "ZEL3");
+    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+    // Every real peer here has our user id; the check stands for a listener of another user.
+    std::atomic<int> checked{0};
+    const uid_t listenerUid = ::geteuid() + 1;
+    ASSERT_TRUE (first.startListening (received.handler(),
+                                       [&] (uid_t peer)
+                                       {
+                                           ++checked;
+                                           return peer == listenerUid;
+                                       }));
+
+    InstanceChannel second (folder, "ZEL3");
+    ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
+    EXPECT_FALSE (second.send ("/tmp/x.zelprog"));
+    zeltest::pumpFor (200);
+    EXPECT_EQ (checked.load(), 1);
+    EXPECT_EQ (first.getNumRefused(), 1);
+    EXPECT_TRUE (received.texts.isEmpty());
+}
+
+TEST (InstanceChannel, RefusesMalformedMessagesAndKeepsListening)
+{
+    const auto folder = privateFolder ("run");
+    Received received;
+    InstanceChannel first (folder, "ZEL3");
+    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+    ASSERT_TRUE (first.startListening (received.handler()));
+    const auto socketFile = first.getSocketFile();
+
+    const std::string bad[] = {
+        header (InstanceChannel::maxMessageBytes + 1) + "x", // larger than the bound
+        header (0xffffffffu),                                // absurd length
+        header (10) + "abc",                                 // truncated: the peer stops early
+        header (2) + "\xc3\x28",                             // not UTF-8
+        "ab",                                                // not even a header
+    };
+    for (const auto& bytes : bad)
+        EXPECT_EQ (sendRaw (socketFile, bytes), 0) << bytes.size() << " bytes";
+    EXPECT_EQ (first.getNumRefused(), (int)std::size (bad));
+
+    // The largest message that fits is taken, and the listener is still there for it.
+    const std::string largest (InstanceChannel::maxMessageBytes, 'a');
+    EXPECT_EQ (sendRaw (socketFile, header ((uint32_t)largest.size()) + largest), 1);
+    EXPECT_EQ (sendRaw (socketFile, header (0)), 1);
+    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == 2; }, 3000));
+    EXPECT_EQ (received.texts[0].length(), (int)InstanceChannel::maxMessageBytes);
+    EXPECT_EQ (received.texts[1], "");
+
+    // A sender refuses an oversized text itself.
+    InstanceChannel second (folder, "ZEL3");
+    ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
+    EXPECT_FALSE (
+        second.send (juce::String::repeatedString ("b", (int)InstanceChannel::maxMessageBytes + 1)));
+}
+
+TEST (InstanceChannel, LockAndSocketLifeCycle)
+{
+    const auto folder = privateFolder ("run");
+    {
+        // A socket file left behind by a copy that crashed does not stop the next first copy.
+        folder.getChildFile ("ZEL3.socket").replaceWithText ("stale");
+        InstanceChannel first (folder, "ZEL3");
+        ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+        ASSERT_TRUE (first.startListening ([] (const juce::String&) {}));
+        InstanceChannel second (folder, "ZEL3");
+        ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
+        EXPECT_TRUE (second.send ("x"));
+    }
+    // The first copy has gone: its socket is removed and the next copy is first again; with no
+    // listener a send fails after its timeout.
+    EXPECT_FALSE (folder.getChildFile ("ZEL3.socket").exists());
+    InstanceChannel next (folder, "ZEL3");
+    EXPECT_EQ (next.claim(), InstanceChannel::Role::first);
+    InstanceChannel orphan (folder, "ZEL3");
+    EXPECT_EQ (orphan.claim(), InstanceChannel::Role::second);
+    EXPECT_FALSE (orphan.send ("x", 200));
+
+    // A socket path longer than the address can hold is refused, not truncated.
+    auto deep = privateFolder (juce::String::repeatedString ("d", 120));
+    InstanceChannel tooLong (deep, "ZEL3");
+    EXPECT_EQ (tooLong.claim(), InstanceChannel::Role::failed);
+    EXPECT_EQ (InstanceChannel (juce::File(), "ZEL3").claim(), InstanceChannel::Role::failed);
+}
+
+TEST (InstanceChannel, DefaultFolderIsPrivate)
+{
+    const char* saved = std::getenv ("XDG_RUNTIME_DIR");
+    const std::string previous = saved != nullptr ? saved : "";
+    const auto fallback = zeltest::configHome().getChildFile ("ZEL3/run");
+
+    const auto runtime = privateFolder ("runtime");
+    ::setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (InstanceChannel::defaultFolder(), runtime);
+
+    // A runtime folder that others may enter is not used; nor is a relative one.
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ (InstanceChannel::defaultFolder(), fallback);
+    ::setenv ("XDG_RUNTIME_DIR", "relative/run", 1);
+    EXPECT_EQ (InstanceChannel::defaultFolder(), fallback);
+    ::unsetenv ("XDG_RUNTIME_DIR");
+    EXPECT_EQ (InstanceChannel::defaultFolder(), fallback);
+
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::stat (fallback.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_EQ (st.st_mode & 0777, 0700u);
+
+    if (saved != nullptr)
+        ::setenv ("XDG_RUNTIME_DIR", previous.c_str(), 1);
+}

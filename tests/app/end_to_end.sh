@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# End-to-end runs of the stand-alone application in a private home, on a private Xvfb display,
+# with a private JACK server on the dummy back end (real-time paced, no sound card).
+#
+#   end_to_end.sh full     <ZEL3> <probe> <program template>
+#       start (window centred, screenshot, audio blocks counted), second launches (a quoted
+#       program path is loaded by the running copy; a folder, a missing file and no argument
+#       change nothing; each second copy exits 0), SIGINT (state and settings saved), second
+#       start with a program path (state restored, the path not loaded, window centred again
+#       although another position was saved)
+#   end_to_end.sh no-audio <ZEL3>
+#       no audio device at all: the window still opens and SIGINT quits cleanly
+#
+# The probe is the application with an observer that prints "probe blocks=<n> program=<name>"
+# every 100 ms. Set ZEL_KEEP_TEST_HOME to keep the work folder.
+set -uo pipefail
+mode="$1"
+app="$2"
+probe="${3:-}"
+template="${4:-}"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+root="${ZEL_TEST_HOME_ROOT:-/tmp}"
+mkdir -p "$root"
+work="$(mktemp -d "$root/app-e2e-XXXXXX")"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run" TZ=UTC
+mkdir -p "$XDG_CONFIG_HOME/ZEL" "$XDG_RUNTIME_DIR"
+chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
+if [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
+  ln -s "$ZEL_SHARED_CACHE" "$XDG_CONFIG_HOME/ZEL/wavecache.dat"
+fi
+settings="$XDG_CONFIG_HOME/ZEL3/ZEL3.settings"
+snapshots="${ZEL_SNAPSHOT_DIR:-$work/snapshots}"
+mkdir -p "$snapshots"
+
+xvfb_pid="" jack_pid="" app_pid=""
+cleanup() {
+  for p in $app_pid $jack_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
+  for p in $app_pid $jack_pid $xvfb_pid; do wait "$p" 2>/dev/null; done
+  if [ -z "${ZEL_KEEP_TEST_HOME:-}" ]; then rm -rf "$work"; else echo "work folder kept: $work"; fi
+}
+trap cleanup EXIT
+
+# until <seconds> <command...>: runs the command every 0.1 s until it succeeds.
+until_ok() {
+  local end=$((SECONDS + $1)); shift
+  while ! "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.1
+  done
+}
+
+# A private X server; the display number comes back through a file descriptor.
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 5>&-
+until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+export JACK_DEFAULT_SERVER="zel-e2e-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1
+# JACK names a client's socket after the client and the user, not the server: a name of our own.
+jack_is_running() { [ "$(jack_wait -n "zel-e2e-wait-$$" -c 2>/dev/null)" = "running" ]; }
+start_jack() {
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jack.log" 2>&1 &
+  jack_pid=$!
+  # A client that connects while the server is still starting can be turned away: ask again.
+  until_ok 20 jack_is_running || { cat "$work/jack.log"; fail "jackd did not start"; }
+}
+
+# The main window of the application: the viewable top-level window titled "ZEL3".
+main_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^ZEL3$' 2>/dev/null); do
+    echo "$id"
+    return 0
+  done
+  return 1
+}
+
+# The main window's geometry as "x y width height".
+window_geometry() {
+  local id
+  id="$(main_window)" || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Whether the main window has its editor's size (more than a stub) and is centred on the
+# 1920 x 1080 screen within 2 pixels.
+is_centred() {
+  local x y w h
+  read -r x y w h <<<"$(window_geometry)" || return 1
+  [ -n "$h" ] && [ "$w" -gt 200 ] && [ "$h" -gt 200 ] || return 1
+  local dx=$((x + w / 2 - 960)) dy=$((y + h / 2 - 540))
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+
+# The window is mapped before the editor has sized it: wait for the final geometry.
+check_centred() {
+  until_ok 10 is_centred || fail "the main window is not centred: $(window_geometry)"
+  echo "window (x y w h): $(window_geometry)"
+}
+
+last_probe() { grep '^probe blocks=' "$1" | tail -n 1; }
+blocks_in() { last_probe "$1" | sed -E 's/^probe blocks=([0-9]+).*/\1/'; }
+program_in() { last_probe "$1" | sed -E 's/^probe blocks=[0-9]+ program=//'; }
+blocks_above() { local b; b="$(blocks_in "$1")"; [ -n "$b" ] && [ "$b" -gt "$2" ]; }
+program_is() { [ "$(program_in "$1")" = "$2" ]; }
+
+# start_app <binary> <log> [argument]: starts it in the background and waits for its main window.
+start_app() {
+  "$1" ${3:+"$3"} >"$2" 2>&1 &
+  app_pid=$!
+  until_ok 30 main_window >/dev/null || { cat "$2"; fail "the main window did not appear"; }
+}
+
+# quit_app <log>: SIGINT, then the application must end by itself with status 0.
+quit_app() {
+  kill -INT "$app_pid"
+  local end=$((SECONDS + 20))
+  while kill -0 "$app_pid" 2>/dev/null; do
+    [ "$SECONDS" -ge "$end" ] && { cat "$1"; fail "the application did not quit after SIGINT"; }
+    sleep 0.1
+  done
+  wait "$app_pid"
+  local status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || { cat "$1"; fail "the application exited with status $status"; }
+}
+
+setting_value() { # key: the val attribute of the key in the settings file
+  sed -n -E "s/.*<VALUE name=\"$1\" val=\"([^\"]*)\".*/\1/p" "$settings" | head -n 1
+}
+has_setting() { grep -q "<VALUE name=\"$1\"" "$settings"; }
+
+case "$mode" in
+full)
+  start_jack
+  start_app "$probe" "$work/run1.log"
+  check_centred
+
+  # The audio callbacks run: the processor's block count rises (256 samples at 48 kHz is
+  # 187.5 blocks a second, once the wave tables are loaded).
+  until_ok 30 blocks_above "$work/run1.log" 0 || { cat "$work/run1.log"; fail "no audio block was rendered"; }
+  first="$(blocks_in "$work/run1.log")"
+  until_ok 10 blocks_above "$work/run1.log" $((first + 50)) || fail "the block count stopped at $first"
+  initial_program="$(program_in "$work/run1.log")"
+  import -window root "$snapshots/app-main-window.png" || fail "no screenshot"
+
+  # Second launches that name nothing to load: each ends with status 0 and nothing changes.
+  mkdir -p "$work/a folder"
+  for argument in "$work/a folder" "$work/missing.zelprog" ""; do
+    if [ -n "$argument" ]; then "$app" "\"$argument\"" >"$work/second.log" 2>&1; else "$app" >"$work/second.log" 2>&1; fi
+    status=$?
+    [ "$status" -eq 0 ] || { cat "$work/second.log"; fail "second launch with '$argument' exited $status"; }
+  done
+  sleep 0.5
+  program_is "$work/run1.log" "$initial_program" || fail "a second launch without a program file changed the program"
+  kill -0 "$app_pid" 2>/dev/null || fail "the running copy ended"
+
+  # A second launch with a quoted program path: the running copy loads it.
+  mkdir -p "$work/my programs"
+  program="$work/my programs/hand over.zelprog"
+  sed 's#<Name>[^<]*</Name>#<Name>Hand Over E2E</Name>#' "$template" >"$program"
+  "$app" "\"$program\"" >"$work/second.log" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { cat "$work/second.log"; fail "second launch with a program exited $status"; }
+  until_ok 5 program_is "$work/run1.log" "Hand Over E2E" || { tail -n 3 "$work/run1.log"; fail "the running copy did not load the program"; }
+
+  # SIGINT quits normally and saves the plug-in state and the settings file.
+  quit_app "$work/run1.log"
+  [ -f "$settings" ] || fail "no settings file at $settings"
+  for key in audioSetup filterState windowX windowY shouldMuteInput; do
+    has_setting "$key" || fail "the settings file has no $key"
+  done
+  [ -n "$(setting_value filterState)" ] || fail "the saved plug-in state is empty"
+  [ "$(setting_value shouldMuteInput)" = "0" ] || fail "the audio input was saved as muted"
+
+  # A second start restores the state, and opens centred although another position was saved.
+  sed -i -E 's/(name="windowX" val=)"[^"]*"/\1"10"/; s/(name="windowY" val=)"[^"]*"/\1"20"/' "$settings"
+  [ "$(setting_value windowX)" = "10" ] || fail "could not store a window position"
+  # The first launch does not load the file it is given.
+  sed 's#<Name>[^<]*</Name>#<Name>Not Loaded</Name>#' "$template" >"$work/other.zelprog"
+  start_app "$probe" "$work/run2.log" "$work/other.zelprog"
+  check_centred
+  until_ok 10 program_is "$work/run2.log" "Hand Over E2E" || { tail -n 3 "$work/run2.log"; fail "the state was not restored"; }
+  sleep 0.5
+  program_is "$work/run2.log" "Hand Over E2E" || fail "the first launch loaded the file it was given"
+  quit_app "$work/run2.log"
+  ;;
+no-audio)
+  # No JACK server runs under this name and there is no sound card: no audio device at all.
+  start_app "$app" "$work/run.log"
+  check_centred
+  sleep 1
+  kill -0 "$app_pid" 2>/dev/null || { cat "$work/run.log"; fail "the application ended without an audio device"; }
+  quit_app "$work/run.log"
+  [ -f "$settings" ] || fail "no settings file after quitting"
+  has_setting filterState || fail "the plug-in state was not saved"
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
+echo "PASS: $mode"

@@ -1,0 +1,292 @@
+// The release-service side of the update check: version comparison, the rules of the settings
+// file, and the request against a local release service.
+#include "processor/ZelUpdateService.h"
+
+#include "UpdateTestPeer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using updatetest::hourMs;
+using updatetest::releaseJson;
+
+//==================================================================================================
+TEST (UpdateVersionCompare, ComponentsCompareAsNumbers)
+{
+    struct Case
+    {
+        const char* installed;
+        const char* latest;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"1.50.91", "1.50.91", false},    {"1.50.91", "1.50.100", true},
+        {"1.50.91", "1.51", true},        {"1.50.91", "1.50", false},
+        {"1.50.91", "  2.0 \t", true},    {"1.50.91", "1.50.91.0", false},
+        {"1.50.91", "1.50.91.1", true},   {"1.50.91", "1.50.91-beta", false},
+        {"1.50.91", "1.50.92-rc1", true}, {"1.50.91", "1..91", false},
+        {"1.50.91", "", false},           {"1.50.91", "beta", false},
+        {"1.50.91", "1.50.9", false},     {"1.50.91", "01.050.092", true},
+        {"1.50", "1.50.0.0.1", true},     {"1.50.91", "99999999999999999999999.0", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isNewerRelease (c.installed, c.latest), c.newer)
+            << "installed " << c.installed << ", latest \"" << c.latest << "\"";
+}
+
+TEST (UpdateVersionCompare, LeadingIntegerOfSettingsText)
+{
+    const std::pair<const char*, juce::int64> cases[] = {
+        {"1", 1},    {"true", 0},
+        {"", 0},     {"0", 0},
+        {" 7x", 7},  {"-3", -3},
+        {"+4", 4},   {"12abc34", 12},
+        {"0001", 1}, {"99999999999999999999", std::numeric_limits<juce::int64>::max()},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ (leadingInteger (text), value) << "\"" << text << "\"";
+}
+
+//==================================================================================================
+TEST (UpdateSettingsRules, DisabledTakesTheLeadingInteger)
+{
+    const std::pair<const char*, bool> cases[] = {{"1", true},     {"2", true},  {" 1", true}, {"-1", true},
+                                                  {"true", false}, {"0", false}, {"", false},  {"yes", false},
+                                                  {"0x1", false},  {"1 ", true}};
+    for (const auto& [value, disabled] : cases)
+    {
+        juce::PropertySet settings (true);
+        settings.setValue ("UPDATECHECKDISABLED", value); // names compare without regard to case
+        EXPECT_EQ (isUpdateCheckDisabled (settings), disabled) << "\"" << value << "\"";
+    }
+    EXPECT_FALSE (isUpdateCheckDisabled (juce::PropertySet (true)));
+}
+
+TEST (UpdateSettingsRules, PromptRestsForTwentyFourHours)
+{
+    const juce::int64 now = 1'800'000'000'000;
+    struct Case
+    {
+        const char* what;
+        juce::String stamp;
+        bool recent;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"zero", "0", false},
+        {"negative", "-5", false},
+        {"not a number", "yesterday", false},
+        {"just now", juce::String (now), true},
+        {"23 h ago", juce::String (now - 23 * hourMs), true},
+        {"1 ms short of 24 h", juce::String (now - 24 * hourMs + 1), true},
+        {"exactly 24 h ago", juce::String (now - 24 * hourMs), false},
+        {"25 h ago", juce::String (now - 25 * hourMs), false},
+        {"1 h in the future", juce::String (now + hourMs), false},
+        {"1 ms in the future", juce::String (now + 1), false},
+    };
+    for (const auto& c : cases)
+    {
+        juce::PropertySet settings (true);
+        if (c.stamp.isNotEmpty())
+            settings.setValue ("lastUpdatePromptMs", c.stamp);
+        EXPECT_EQ (wasPromptedRecently (settings, now), c.recent) << c.what;
+    }
+}
+
+TEST (UpdateSettingsRules, FileLivesInTheApplicationFolderAndIsReadAfresh)
+{
+    updatetest::settingsFile().getParentDirectory().deleteRecursively();
+    {
+        auto settings = openUpdateCheckSettings();
+        ASSERT_NE (settings, nullptr);
+        EXPECT_TRUE (updatetest::settingsFile().getParentDirectory().isDirectory()); // folder made on opening
+        EXPECT_FALSE (wasPromptedRecently());
+        // Saved at once, without a save call or closing the file.
+        settings->setValue ("lastUpdatePromptMs",
+                            juce::String (juce::Time::currentTimeMillis() - 23 * hourMs));
+        const auto xml = juce::parseXML (updatetest::settingsFile());
+        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml->getChildByAttribute ("name", "lastUpdatePromptMs"), nullptr);
+        EXPECT_TRUE (wasPromptedRecently()); // a second opening sees the first one's change
+    }
+    // The user edits the file by hand, in another case.
+    ASSERT_TRUE (updatetest::settingsFile().replaceWithText (
+        "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"LastUpdatePromptMs\" val=\"" +
+        juce::String (juce::Time::currentTimeMillis() - 25 * hourMs) +
+        "\"/>\n  <VALUE name=\"UpdateCheckDisabled\" val=\"1\"/>\n</PROPERTIES>\n"));
+    EXPECT_FALSE (wasPromptedRecently());
+    auto settings = openUpdateCheckSettings();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_TRUE (isUpdateCheckDisabled (*settings));
+}
+
+TEST (UpdateSettingsRules, ChannelChoosesTheServiceAddress)
+{
+    EXPECT_EQ (updateBuildChannel(), "beta");
+    EXPECT_EQ (updateServiceBaseUrl ("beta"), updateServiceBaseUrl (updateBuildChannel()));
+    const auto dev = updateServiceBaseUrl ("dev"), beta = updateServiceBaseUrl ("beta"),
+               production = updateServiceBaseUrl ("production");
+    EXPECT_NE (dev, beta);
+    EXPECT_NE (beta, production);
+    EXPECT_NE (dev, production);
+    EXPECT_EQ (updateServiceBaseUrl ("release"), production);
+    EXPECT_EQ (updateServiceBaseUrl ("Beta"), production);
+    for (const auto& address : {dev, beta, production})
+    {
+        // Unconfigured, every channel points at the reserved domain, and only over https.
+        const juce::URL url (address);
+        EXPECT_TRUE (address.startsWith ("https://")) << address;
+        EXPECT_TRUE (url.getDomain().endsWith (".invalid")) << address;
+    }
+    EXPECT_EQ (installedReleaseVersion(), "1.50.91");
+}
+
+//==================================================================================================
+TEST (UpdateReleaseDocument, ReadsTheMembersThisPlatformNeeds)
+{
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        bool ok;
+        const char* version;
+        const char* productPage;
+        const char* downloadPage;
+    };
+    const Case cases[] = {
+        {"full", releaseJson ("1.51.0"), true, "1.51.0", "https://zel.example/product",
+         "https://zel.example/download"},
+        {"null pages", releaseJson ("1.51.0", "null", "\"null\""), true, "1.51.0", "", ""},
+        {"missing pages", R"({"latest":{"linux":{"version":"2.0"}}})", true, "2.0", "", ""},
+        {"windows only", R"({"productPageUrl":"https://a.example","latest":{"windows":{"version":"2.0"}}})",
+         false, "", "https://a.example", ""},
+        {"no latest", R"({"productPageUrl":"https://a.example","downloadPageUrl":"https://b.example"})",
+         false, "", "https://a.example", "https://b.example"},
+        {"latest not an object", R"({"latest":"2.0"})", false, "", "", ""},
+        {"platform not an object", R"({"latest":{"linux":"2.0"}})", false, "", "", ""},
+        {"empty version", R"({"latest":{"linux":{"version":""}}})", false, "", "", ""},
+        {"array root", "[1,2,3]", false, "", "", ""},
+        {"string root", "\"1.51.0\"", false, "", "", ""},
+        {"not JSON", "<html>Not found</html>", false, "", "", ""},
+        {"empty body", "", false, "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        ReleaseInfo info;
+        EXPECT_EQ (parseReleaseDocument (juce::String::fromUTF8 (c.body.c_str()), info), c.ok) << c.what;
+        EXPECT_EQ (info.version, c.version) << c.what;
+        EXPECT_EQ (info.productPageUrl, c.productPage) << c.what;
+        EXPECT_EQ (info.downloadPageUrl, c.downloadPage) << c.what;
+    }
+}
+
+TEST (UpdateReleaseDocument, ServiceAddressesAreHttpsOrLoopback)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://updates.example", true},
+        {"HTTPS://updates.example/x", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost/x", true},
+        {"http://[::1]:99/", true},
+        {"http://updates.example", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://user@127.0.0.1", false},
+        {"ftp://updates.example", false},
+        {"file:///etc/passwd", false},
+        {"updates.example", false},
+        {"", false},
+    };
+    for (const auto& [address, allowed] : cases)
+        EXPECT_EQ (isAllowedServiceAddress (address), allowed) << address;
+}
+
+//==================================================================================================
+class UpdateFetch : public ::testing::Test
+{
+protected:
+    updatetest::ReleasePeer peer;
+    juce::String base() const { return peer.base(); }
+};
+
+TEST_F (UpdateFetch, GetsTheProductsReleaseDocument)
+{
+    ReleaseInfo info;
+    ASSERT_TRUE (fetchLatestRelease (base(), "zel-subscription", info));
+    EXPECT_EQ (info.version, "1.51.0");
+    EXPECT_EQ (info.productPageUrl, "https://zel.example/product");
+    EXPECT_EQ (info.downloadPageUrl, "https://zel.example/download");
+
+    const auto requests = peer.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].method, "GET");
+    EXPECT_EQ (requests[0].target, "/products/zel-subscription/release");
+    EXPECT_TRUE (requests[0].body.empty());
+}
+
+TEST_F (UpdateFetch, TrailingSlashesOfTheBaseAreDropped)
+{
+    for (const auto& suffix : {"", "/", "///"})
+    {
+        ReleaseInfo info;
+        EXPECT_TRUE (fetchLatestRelease (base() + suffix, "zel-subscription", info)) << suffix;
+    }
+    const auto requests = peer.requests();
+    ASSERT_EQ (requests.size(), 3u);
+    for (const auto& r : requests)
+        EXPECT_EQ (r.rawHead.substr (0, r.rawHead.find ("\r\n")),
+                   "GET /products/zel-subscription/release HTTP/1.1");
+}
+
+TEST_F (UpdateFetch, FailuresReturnFalse)
+{
+    struct Case
+    {
+        const char* what;
+        zeltest::HttpResponse response;
+    };
+    const Case cases[] = {
+        {"404 with a release body",
+         zeltest::httpStatus (404, "Not Found", releaseJson ("1.51.0"), "application/json")},
+        {"500", zeltest::httpStatus (500, "Internal Server Error", "oops")},
+        {"non-object", zeltest::httpOk ("[\"1.51.0\"]")},
+        {"no latest", zeltest::httpOk (R"({"productPageUrl":"https://zel.example/product"})")},
+        {"html", zeltest::httpOk ("<html></html>", "text/html")},
+    };
+    for (const auto& c : cases)
+    {
+        peer.setReply (c.response);
+        ReleaseInfo info;
+        EXPECT_FALSE (fetchLatestRelease (base(), "zel-subscription", info)) << c.what;
+    }
+    EXPECT_EQ (peer.requestCount(), std::size (cases));
+}
+
+TEST_F (UpdateFetch, RefusedOrUnreachableAddressesSendNothing)
+{
+    ReleaseInfo info;
+    const auto plainHttp = juce::String (base()).replace ("127.0.0.1", "localhost.invalid");
+    EXPECT_FALSE (fetchLatestRelease (plainHttp, "zel-subscription", info));
+    EXPECT_FALSE (fetchLatestRelease ("file:///etc", "zel-subscription", info));
+    EXPECT_EQ (peer.requestCount(), 0u);
+
+    // A port where nobody listens: the connection fails.
+    int freePort = 0;
+    {
+        zeltest::LocalHttpServer gone ([] (const zeltest::HttpRequest&) { return zeltest::httpOk ("{}"); });
+        freePort = gone.port();
+    }
+    EXPECT_FALSE (
+        fetchLatestRelease ("http://127.0.0.1:" + juce::String (freePort), "zel-subscription", info));
+}
+
+TEST_F (UpdateFetch, SlowReplyWithinTheTimeoutStillCounts)
+{
+    auto slow = zeltest::httpOk (releaseJson ("1.51.0"));
+    slow.delayMs = 1500;
+    peer.setReply (slow);
+    ReleaseInfo info;
+    EXPECT_TRUE (fetchLatestRelease (base(), "zel-subscription", info));
+    EXPECT_EQ (info.version, "1.51.0");
+}
+} // namespace

@@ -1,0 +1,256 @@
+#include "ui/ZelAudioProcessorEditor.h"
+
+#include "nxjuce/widgets/NxAlertComponent.h"
+#include "processor/ZelAudioProcessor.h"
+#include "processor/ZelUpdateCheck.h"
+#include "ui/IphoneMainComponent.h"
+#include "ui/IphoneProgramList.h"
+#include "ui/MacCardComponent.h"
+#include "ui/MacInfoComponent.h"
+#include "ui/MacMiniSettingsComponent.h"
+#include "ui/MacProgramListComponent.h"
+#include "ui/MacSettingsComponent.h"
+
+ZelAudioProcessorEditor::UpdateCheckStarter ZelAudioProcessorEditor::updateCheckStarter = &startUpdateCheck;
+
+ZelAudioProcessorEditor::ZelAudioProcessorEditor (ZelAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), zelProcessor (p)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    nxjuce::setUiScale();
+
+    // Gives the editor the size of the view's size setting; resized records it in the processor.
+    setDesktopMode (!zelProcessor.isMobileEditor());
+
+    // Keeps that size, except under AUv3, where a size restored from the host state applies.
+    const int width = zelProcessor.getEditorWidth(), height = zelProcessor.getEditorHeight();
+    if (width >= 0 && height >= 0)
+        setSize (width, height);
+    else
+        setSize (desktopBaseWidth, desktopBaseHeight);
+
+    const auto wrapper = zelProcessor.wrapperType;
+    setResizable (true, wrapper != juce::AudioProcessor::wrapperType_AudioUnitv3 &&
+                            wrapper != juce::AudioProcessor::wrapperType_Standalone);
+    if (activeView != nullptr)
+        setFixedAspectRatioOf (*activeView);
+
+    // Only the first editor of a processor starts the update check.
+    if (!zelProcessor.getUpdateCheckStartedFlag().exchange (true))
+        updateCheckStarter (this, juce::String(), "zel-subscription");
+
+    startTimer (pendingSizeIntervalMs);
+}
+
+ZelAudioProcessorEditor::~ZelAudioProcessorEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    stopTimer();
+    desktopProgramList = nullptr;
+    settingsPanel = nullptr;
+    infoPanel = nullptr;
+    mobileProgramList = nullptr;
+    activeView = nullptr;
+    desktopView = nullptr;
+    mobileView = nullptr;
+    // Nothing may go on drawing through the look-and-feel once it is gone.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+//==================================================================================================
+void ZelAudioProcessorEditor::setDesktopMode (bool desktop)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const juce::MessageManagerLock lock;
+    if (!lock.lockWasGained())
+        return;
+
+    if (desktop)
+    {
+        if (desktopView == nullptr)
+            desktopView = std::make_unique<MacCardComponent> (zelProcessor);
+        addAndMakeVisible (*desktopView, 0); // behind the corner resizer
+        activeView = desktopView.get();
+        if (mobileView != nullptr)
+            removeChildComponent (mobileView.get());
+        updateViewTransform();
+        applyDesktopEditorSize (zelProcessor.getDesktopEditorSize());
+    }
+    else
+    {
+        if (mobileView == nullptr)
+            mobileView = std::make_unique<IphoneMainComponent> (zelProcessor);
+        addAndMakeVisible (*mobileView, 0);
+        activeView = mobileView.get();
+        if (desktopView != nullptr)
+            removeChildComponent (desktopView.get());
+        updateViewTransform();
+        applyMobileEditorSize (zelProcessor.getMobileEditorSize());
+    }
+}
+
+void ZelAudioProcessorEditor::applyMobileEditorSize (int size)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (mobileView == nullptr)
+        return;
+    const juce::MessageManagerLock lock;
+    if (!lock.lockWasGained() || !zelProcessor.isMobileEditor())
+        return;
+    const int w = mobileView->getWidth(), h = mobileView->getHeight();
+    setFixedAspectRatioOf (*mobileView);
+    if (size == 2)
+        setSize (2 * w, 2 * h);
+    else
+        setSize (w, h);
+}
+
+void ZelAudioProcessorEditor::applyDesktopEditorSize (int size)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (desktopView == nullptr)
+        return;
+    const juce::MessageManagerLock lock;
+    if (!lock.lockWasGained() || zelProcessor.isMobileEditor())
+        return;
+    const int32_t w = desktopView->getWidth(), h = desktopView->getHeight();
+    setFixedAspectRatioOf (*desktopView);
+    const int32_t n = (size >= 1 && size <= 5) ? size : 5;
+    setSize (n * w / (n + 1), n * h / (n + 1));
+}
+
+void ZelAudioProcessorEditor::setPendingSize (int width, int height)
+{
+    pendingWidth = width;
+    pendingHeight = height;
+    pendingSizeValid = true;
+}
+
+void ZelAudioProcessorEditor::timerCallback()
+{
+    if (!pendingSizeValid)
+        return;
+    pendingSizeValid = false;
+    const juce::MessageManagerLock lock;
+    if (lock.lockWasGained())
+        setSize (pendingWidth, pendingHeight);
+}
+
+void ZelAudioProcessorEditor::setFixedAspectRatioOf (const juce::Component& view)
+{
+    if (auto* c = getConstrainer())
+        c->setFixedAspectRatio (view.getHeight() > 0 ? (double)view.getWidth() / (double)view.getHeight()
+                                                     : 0.0);
+}
+
+//==================================================================================================
+void ZelAudioProcessorEditor::showProgramListPanel (bool show, bool writeMode)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!show)
+    {
+        desktopProgramList = nullptr; // a deleted component leaves its parent
+        mobileProgramList = nullptr;
+        return;
+    }
+    if (activeView == nullptr)
+        return;
+
+    if (zelProcessor.isMobileEditor())
+    {
+        if (mobileProgramList != nullptr)
+            return;
+        mobileProgramList = std::make_unique<IphoneProgramList> (zelProcessor);
+        activeView->addAndMakeVisible (*mobileProgramList);
+        mobileProgramList->setTopLeftPosition (0, 0);
+    }
+    else
+    {
+        if (desktopProgramList != nullptr)
+            return;
+        desktopProgramList = std::make_unique<MacProgramListComponent> (zelProcessor, writeMode);
+        activeView->addAndMakeVisible (*desktopProgramList);
+        desktopProgramList->setTopLeftPosition (0, 0);
+    }
+}
+
+void ZelAudioProcessorEditor::showSettingsPanel (bool show)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    settingsPanel = nullptr;
+    if (!show || activeView == nullptr)
+        return;
+
+    if (zelProcessor.isMobileEditor())
+        settingsPanel = std::make_unique<MacMiniSettingsComponent> (zelProcessor);
+    else
+        settingsPanel = std::make_unique<MacSettingsComponent> (zelProcessor);
+    activeView->addAndMakeVisible (*settingsPanel);
+    settingsPanel->setTopLeftPosition (0, 0);
+}
+
+void ZelAudioProcessorEditor::showInfoPanel (bool show)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!show)
+    {
+        infoPanel = nullptr;
+        return;
+    }
+    if (infoPanel != nullptr || activeView == nullptr)
+        return;
+    infoPanel = std::make_unique<MacInfoComponent> (zelProcessor);
+    activeView->addAndMakeVisible (*infoPanel);
+    infoPanel->setTopLeftPosition (0, 0);
+}
+
+void ZelAudioProcessorEditor::setStandaloneKioskMode (bool on)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (!juce::JUCEApplicationBase::isStandaloneApp())
+        return;
+    kioskMode = on;
+    auto* top = getTopLevelComponent();
+    if (on)
+        juce::Desktop::getInstance().setKioskModeComponent (top);
+    else
+    {
+        juce::Desktop::getInstance().setKioskModeComponent (nullptr);
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (top))
+            window->setFullScreen (false);
+    }
+}
+
+//==================================================================================================
+void ZelAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff000000));
+}
+
+void ZelAudioProcessorEditor::updateViewTransform()
+{
+    if (activeView == nullptr || activeView->getWidth() <= 0)
+        return;
+    const auto scale = (float)((double)getWidth() / (double)activeView->getWidth());
+    activeView->setTransform (juce::AffineTransform::scale (scale));
+}
+
+void ZelAudioProcessorEditor::resized()
+{
+    if (zelProcessor.wrapperType != juce::AudioProcessor::wrapperType_AudioUnitv3)
+        zelProcessor.setEditorSize (getWidth(), getHeight());
+
+    updateViewTransform();
+
+    // Full screen: the window is centred in the primary display's user area at the editor's size.
+    auto* top = getTopLevelComponent();
+    if (auto* peer = top != nullptr ? top->getPeer() : nullptr; peer != nullptr && peer->isFullScreen())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        {
+            const auto area = display->userArea;
+            top->setBounds (area.getX() + area.getWidth() / 2 - getWidth() / 2,
+                            area.getY() + area.getHeight() / 2 - getHeight() / 2, getWidth(), getHeight());
+        }
+}

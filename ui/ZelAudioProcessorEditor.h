@@ -1,0 +1,107 @@
+#pragma once
+// ZelAudioProcessorEditor: the processor's editor. It holds both user interfaces, the desktop card
+// view (laid out at 1752 x 960) and the mobile view (568 x 320), shows one of them, builds each
+// the first time it is needed and keeps it for the editor's life. The shown view keeps its base
+// layout and is scaled to the editor's width by a transform. The editor owns the panels opened
+// over the shown view (program browser, settings page, comment panel), makes the program's
+// look-and-feel the default one, records its size in the processor, applies the view and size
+// settings of the processor, and starts the update check for the first editor of a processor.
+//
+// Message thread only. The processor's setters reach setDesktopMode, applyMobileEditorSize and
+// applyDesktopEditorSize while holding the message manager lock (which they take before they
+// look the editor up); those functions hold it too, so the editor is never touched from another
+// thread without it.
+#include "ui/ZelLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class ZelAudioProcessor;
+class IphoneMainComponent;
+class MacCardComponent;
+class MacProgramListComponent;
+class IphoneProgramList;
+class MacInfoComponent;
+
+class ZelAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    static constexpr int desktopBaseWidth = 1752, desktopBaseHeight = 960;
+    static constexpr int pendingSizeIntervalMs = 100;
+
+    explicit ZelAudioProcessorEditor (ZelAudioProcessor& processor);
+    ~ZelAudioProcessorEditor() override;
+
+    /** Shows the desktop view (true) or the mobile view (false), building it on first use, and
+        applies the processor's size setting of that view. The other view is kept. */
+    void setDesktopMode (bool desktop);
+    /** Mobile view shown: the editor becomes twice the view's size for size 2, else its size. */
+    void applyMobileEditorSize (int size);
+    /** Desktop view shown: the editor becomes n / (n + 1) of the view's size, n = size for 1..5,
+        else 5. */
+    void applyDesktopEditorSize (int size);
+    /** The size the next timer tick applies (a size restored from the host state). */
+    void setPendingSize (int width, int height);
+
+    /** The shown view (the parent of alerts and panels). */
+    juce::Component* getActiveMainView() const noexcept { return activeView; }
+
+    /** Opens the program browser of the shown view (at most one), or closes whichever is open. */
+    void showProgramListPanel (bool show, bool writeMode);
+    /** Opens a settings page, replacing an open one, or closes it. */
+    void showSettingsPanel (bool show);
+    /** Opens the comment panel (at most one), or closes it. */
+    void showInfoPanel (bool show);
+
+    /** Standalone application only: the full-screen switch (kiosk mode of the top-level window). */
+    void setStandaloneKioskMode (bool on);
+    bool isKioskMode() const noexcept { return kioskMode; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // The views and panels as they are now (null when not built or not open).
+    IphoneMainComponent* getMobileView() const noexcept { return mobileView.get(); }
+    MacCardComponent* getDesktopView() const noexcept { return desktopView.get(); }
+    MacProgramListComponent* getDesktopProgramList() const noexcept { return desktopProgramList.get(); }
+    IphoneProgramList* getMobileProgramList() const noexcept { return mobileProgramList.get(); }
+    juce::Component* getSettingsPanel() const noexcept { return settingsPanel.get(); }
+    MacInfoComponent* getInfoPanel() const noexcept { return infoPanel.get(); }
+
+    /** The update check start; a seam so that tests can count the starts. */
+    using UpdateCheckStarter = void (*) (juce::Component* editor, const juce::String& baseUrl,
+                                         const juce::String& productId);
+    static UpdateCheckStarter updateCheckStarter;
+
+private:
+    /** Pop-up menus open inside the parent component their options name. Built and destroyed with
+        the editor; set on no component. */
+    struct ForcePopupsInParentWindow : public juce::LookAndFeel_V2
+    {
+        juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override
+        {
+            return options.getParentComponent();
+        }
+    };
+
+    void setFixedAspectRatioOf (const juce::Component& view);
+    void updateViewTransform();
+
+    ForcePopupsInParentWindow popupLookAndFeel;
+    ZelAudioProcessor& zelProcessor;
+    ZelLookAndFeel lookAndFeel;
+    bool pendingSizeValid = false;
+    int pendingWidth = 100, pendingHeight = 100;
+    bool kioskMode = false;
+    std::unique_ptr<IphoneMainComponent> mobileView;
+    std::unique_ptr<MacCardComponent> desktopView;
+    juce::Component* activeView = nullptr;
+    std::unique_ptr<MacProgramListComponent> desktopProgramList;
+    std::unique_ptr<IphoneProgramList> mobileProgramList;
+    std::unique_ptr<juce::Component> settingsPanel;
+    std::unique_ptr<MacInfoComponent> infoPanel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelAudioProcessorEditor)
+};
