@@ -94,6 +94,6 @@ function(zel_fuzz name)
   target_link_libraries(${name} PRIVATE ${ZF_LIBS})
   set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}")
   add_test(NAME ${name}
-           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_total_time=${ZF_SECONDS} -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { tail -n 60 '${work}/log.txt'; exit 1; }")
+           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_total_time=${ZF_SECONDS} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
