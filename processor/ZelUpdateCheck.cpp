@@ -3,13 +3,39 @@
 #include "nxjuce/widgets/NxAlertComponent.h"
 #include "platform/LinkLauncher.h"
 
-#include <atomic>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace
 {
-std::atomic<int> checksInFlight{0};
+// How long the framework's shutdown waits for running checks. An abandoned request ends at its
+// next step (well within a second); this only bounds a check stuck inside the HTTP library.
+constexpr int shutdownWaitMs = 3000;
+
+/** Ends the update checks before the framework goes: made with the first check of a framework
+    session and deleted by the framework's shutdown, before the message manager is. Message
+    thread. */
+class UpdateCheckShutdown final : private juce::DeletedAtShutdown
+{
+public:
+    static void ensureExists()
+    {
+        if (instance == nullptr)
+            instance = new UpdateCheckShutdown();
+    }
+
+    ~UpdateCheckShutdown() override
+    {
+        instance = nullptr;
+        UpdateCheckRegistry::process().shutdown (shutdownWaitMs);
+    }
+
+private:
+    UpdateCheckShutdown() { UpdateCheckRegistry::process().reopen(); }
+
+    static inline UpdateCheckShutdown* instance = nullptr; // message thread
+};
 
 void stampPrompt (platform::SettingsFile& settings)
 {
@@ -19,7 +45,7 @@ void stampPrompt (platform::SettingsFile& settings)
 
 int updateChecksInFlight()
 {
-    return checksInFlight.load();
+    return UpdateCheckRegistry::process().running();
 }
 
 void startUpdateCheck (juce::Component* editor, const juce::String& baseUrl, const juce::String& productId)
@@ -32,38 +58,54 @@ void startUpdateCheck (juce::Component* editor, const juce::String& baseUrl, con
     if (wasPromptedRecently())
         return;
 
+    UpdateCheckShutdown::ensureExists();
+    keepHttpLibraryLoaded();
+    auto& registry = UpdateCheckRegistry::process();
+    auto ticket = registry.enter();
+    if (ticket == nullptr)
+        return; // the framework is shutting down
+
     auto request = std::make_unique<UpdateCheckRequest> (
         UpdateCheckRequest{editor, base, productId, installedReleaseVersion()});
-    ++checksInFlight;
+    auto* const entry = ticket.get();
     try
     {
-        // The thread counts as ended only once it has let go of every copy it held.
         std::thread (
-            [owned = std::move (request)]() mutable
+            [owned = std::move (request), ticket = std::move (ticket), &registry]() mutable
             {
-                updateCheckThread (std::move (*owned));
+                updateCheckThread (std::move (*owned), *ticket);
+                // Leaving is the last step: from then on the thread holds nothing, and the
+                // registry's copy of the ticket is the last one.
                 owned.reset();
-                --checksInFlight;
+                auto* const self = ticket.get();
+                ticket.reset();
+                registry.leave (*self);
             })
             .detach();
     }
     catch (const std::system_error&)
     {
         // No thread to run it on: the check is dropped and the request freed with it.
-        --checksInFlight;
+        registry.leave (*entry);
     }
 }
 
-void updateCheckThread (UpdateCheckRequest request)
+void updateCheckThread (UpdateCheckRequest request, UpdateCheckTicket& ticket)
 {
     ReleaseInfo info;
-    if (fetchLatestRelease (request.baseUrl, request.productId, info) &&
-        isNewerRelease (request.installedVersion, info.version))
-    {
-        juce::MessageManager::callAsync ([editor = std::move (request.editor), info = std::move (info),
-                                          installed = std::move (request.installedVersion)]
-                                         { showUpdatePrompt (editor, info, installed); });
-    }
+    if (!fetchLatestRelease (request.baseUrl, request.productId, info, &ticket) ||
+        !isNewerRelease (request.installedVersion, info.version))
+        return;
+
+    // Posted only while the framework is up; the prompt carries copies and a weak reference.
+    UpdateCheckRegistry::process().deliver (
+        ticket,
+        [&]
+        {
+            juce::MessageManager::callAsync ([editor = std::move (request.editor), info = std::move (info),
+                                              installed = std::move (request.installedVersion)]
+                                             { showUpdatePrompt (editor, info, installed); });
+        });
 }
 
 void showUpdatePrompt (juce::Component::SafePointer<juce::Component> editor, const ReleaseInfo& info,

@@ -5,7 +5,10 @@
 // Threads: startUpdateCheck, showUpdatePrompt and handleUpdatePromptResult run on the message
 // thread, which alone opens the settings file. The request runs on a detached thread that holds
 // only copies of the texts and a weak reference to the editor, and hands its result back with a
-// posted call; nothing waits for it, and a prompt whose editor has gone is dropped.
+// posted call; nothing waits for it while the framework runs, and a prompt whose editor has gone
+// is dropped. When the framework shuts down, every running check is abandoned (its request is
+// cancelled, its result dropped) and waited for, up to a bound, so that the process never ends
+// under a request thread.
 #include "processor/ZelUpdateService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,8 +28,9 @@ struct UpdateCheckRequest
 void startUpdateCheck (juce::Component* editor, const juce::String& baseUrl, const juce::String& productId);
 
 /** The body of the request thread: fetches the latest release and, when it is newer than the
-    installed version, posts showUpdatePrompt to the message thread. */
-void updateCheckThread (UpdateCheckRequest request);
+    installed version and the check has not been abandoned, posts showUpdatePrompt to the message
+    thread. */
+void updateCheckThread (UpdateCheckRequest request, UpdateCheckTicket& ticket);
 
 /** Message thread. Shows the update alert over the editor unless the editor has gone, the check is
     turned off, the version was skipped or the user was prompted within 24 hours; records the time

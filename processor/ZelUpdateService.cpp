@@ -2,7 +2,12 @@
 
 #include "platform/Folders.h"
 
+#include <chrono>
 #include <limits>
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
 
 // The release-service addresses are settings of the build (see processor/CMakeLists.txt).
 #ifndef ZEL_UPDATE_URL_DEV
@@ -22,6 +27,9 @@ namespace
 {
 constexpr juce::int64 promptSilenceMs = 86'400'000; // 24 hours
 constexpr int connectionTimeoutMs = 8000;
+constexpr int bodyTimeoutMs = 8000;
+constexpr int maxBodyBytes = 1 << 20; // a release document is a few hundred bytes
+constexpr int readChunkBytes = 256;   // a read returns once this much arrived or the reply ended
 } // namespace
 
 juce::String installedReleaseVersion()
@@ -182,18 +190,156 @@ juce::String releaseRequestUrl (const juce::String& baseUrl, const juce::String&
     return base + "/products/" + productId + "/release";
 }
 
-bool fetchLatestRelease (const juce::String& baseUrl, const juce::String& productId, ReleaseInfo& out)
+//==================================================================================================
+void UpdateCheckTicket::abandon()
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    abandoned = true;
+    if (stream != nullptr)
+        stream->cancel();
+}
+
+bool UpdateCheckTicket::attach (juce::WebInputStream& s)
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    if (abandoned)
+        return false;
+    stream = &s;
+    return true;
+}
+
+void UpdateCheckTicket::detach()
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    stream = nullptr;
+}
+
+UpdateCheckRegistry& UpdateCheckRegistry::process()
+{
+    // Deliberately never destroyed: a thread that outlives the bounded wait at shutdown still
+    // leaves through it while the process's static objects are being destroyed.
+    static auto* const registry = new UpdateCheckRegistry();
+    return *registry;
+}
+
+std::shared_ptr<UpdateCheckTicket> UpdateCheckRegistry::enter()
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    if (closed)
+        return nullptr;
+    auto ticket = std::make_shared<UpdateCheckTicket>();
+    tickets.push_back (ticket);
+    return ticket;
+}
+
+void UpdateCheckRegistry::leave (const UpdateCheckTicket& ticket)
+{
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        std::erase_if (tickets, [&ticket] (const auto& t) { return t.get() == &ticket; });
+    }
+    someoneLeft.notify_all();
+}
+
+bool UpdateCheckRegistry::deliver (const UpdateCheckTicket& ticket, const std::function<void()>& post)
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    if (closed || ticket.isAbandoned())
+        return false;
+    post();
+    return true;
+}
+
+int UpdateCheckRegistry::shutdown (int timeoutMs)
+{
+    std::unique_lock<std::mutex> sl (lock);
+    closed = true;
+    for (const auto& t : tickets)
+        t->abandon();
+    someoneLeft.wait_for (sl, std::chrono::milliseconds (timeoutMs), [this] { return tickets.empty(); });
+    return (int)tickets.size();
+}
+
+void UpdateCheckRegistry::reopen()
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    closed = false;
+}
+
+int UpdateCheckRegistry::running() const
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return (int)tickets.size();
+}
+
+//==================================================================================================
+void keepHttpLibraryLoaded()
+{
+#if JUCE_LINUX
+    // The framework opens libcurl on first use and closes it when its static objects are
+    // destroyed at exit. One more reference that is never released keeps it mapped, so a request
+    // thread still inside it then does not jump into unloaded code. The names are tried in the
+    // framework's own order, so that this is the library it uses.
+    static const bool pinned = []
+    {
+        for (const char* name :
+             {"libcurl.so", "libcurl.so.4", "libcurl.so.3", "libcurl-gnutls.so.4", "libcurl-gnutls.so.3"})
+            if (::dlopen (name, RTLD_LAZY | RTLD_NODELETE) != nullptr)
+                return true;
+        return false;
+    }();
+    juce::ignoreUnused (pinned);
+#endif
+}
+
+//==================================================================================================
+bool fetchLatestRelease (const juce::String& baseUrl, const juce::String& productId, ReleaseInfo& out,
+                         UpdateCheckTicket* ticket)
 {
     const auto address = releaseRequestUrl (baseUrl, productId);
     if (!isAllowedServiceAddress (address))
         return false;
 
-    int status = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                             .withConnectionTimeoutMs (connectionTimeoutMs)
-                             .withStatusCode (&status);
-    const auto stream = juce::URL (address).createInputStream (options);
-    if (stream == nullptr || status < 200 || status > 299)
+    juce::WebInputStream stream (juce::URL (address), false);
+    stream.withConnectionTimeout (connectionTimeoutMs);
+    if (ticket != nullptr && !ticket->attach (stream))
         return false;
-    return parseReleaseDocument (stream->readEntireStreamAsString(), out);
+    // The stream is cancelled through the ticket until it is detached, whatever way this ends.
+    const auto detach = [ticket]
+    {
+        if (ticket != nullptr)
+            ticket->detach();
+    };
+    const auto abandoned = [ticket] { return ticket != nullptr && ticket->isAbandoned(); };
+
+    const bool connected = stream.connect (nullptr);
+    const int status = stream.getStatusCode();
+    if (!connected || stream.isError() || abandoned() || status < 200 || status > 299)
+    {
+        detach();
+        return false;
+    }
+
+    // The body is read in small pieces with a deadline and a size limit, so that a service that
+    // trickles or never ends its reply cannot hold the thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (bodyTimeoutMs);
+    juce::MemoryOutputStream body;
+    char buffer[readChunkBytes];
+    bool complete = false;
+    for (;;)
+    {
+        const int n = stream.read (buffer, (int)sizeof (buffer));
+        if (abandoned() || body.getDataSize() + (size_t)juce::jmax (n, 0) > (size_t)maxBodyBytes)
+            break;
+        if (n <= 0)
+        {
+            complete = stream.isExhausted() && !stream.isError();
+            break;
+        }
+        body.write (buffer, (size_t)n);
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+    }
+    detach();
+    return complete && parseReleaseDocument (body.toUTF8(), out);
 }

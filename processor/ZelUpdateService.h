@@ -6,7 +6,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 /** What the release service says about the latest release; every text empty at start. */
 struct ReleaseInfo
@@ -73,10 +78,81 @@ bool parseReleaseDocument (const juce::String& body, ReleaseInfo& out);
     localhost), which local test peers use. */
 bool isAllowedServiceAddress (const juce::String& url);
 
+/** One update-check thread as the registry sees it. Abandoning it cancels the connection it is
+    using, so its request ends at the next step and fails, and it may deliver nothing any more.
+    Any thread, internally locked. */
+class UpdateCheckTicket
+{
+public:
+    bool isAbandoned() const noexcept { return abandoned.load(); }
+
+    /** Marks the check abandoned and cancels the stream it is reading, if any. */
+    void abandon();
+
+    /** The request thread's stream while it is in use, so that abandon can cancel it; false (and
+        nothing attached) when the check is already abandoned. */
+    bool attach (juce::WebInputStream& stream);
+    /** Called before the attached stream is destroyed. */
+    void detach();
+
+private:
+    std::atomic<bool> abandoned{false};
+    std::mutex lock;                        // guards stream
+    juce::WebInputStream* stream = nullptr; // the request thread's, while attached
+};
+
+/** The update-check threads that have not ended yet. A thread enters before it starts and leaves
+    as its last step; at shutdown every running check is abandoned and waited for, up to a bound.
+    A result reaches the message thread only through deliver, which refuses once the check is
+    abandoned or shutdown has begun, so nothing is posted to a message thread that is going away.
+    Any thread, internally locked. */
+class UpdateCheckRegistry
+{
+public:
+    /** The registry of the process. It is never destroyed, so that a thread still running when the
+        process ends can always reach it. */
+    static UpdateCheckRegistry& process();
+
+    /** A ticket for a new check, or null when shutdown has begun (the check is then dropped). */
+    std::shared_ptr<UpdateCheckTicket> enter();
+
+    /** The thread's last step: it holds nothing of the framework any more. */
+    void leave (const UpdateCheckTicket& ticket);
+
+    /** Runs post (which hands the result to the message thread) unless the check was abandoned or
+        shutdown has begun; true when it ran. Shutdown waits while post runs. */
+    bool deliver (const UpdateCheckTicket& ticket, const std::function<void()>& post);
+
+    /** Refuses new checks, abandons every running one and waits up to timeoutMs for them to leave.
+        Returns how many are still running; they can deliver nothing. */
+    int shutdown (int timeoutMs);
+
+    /** Takes new checks again, after a shutdown (a new framework session). Abandoned checks stay
+        abandoned. */
+    void reopen();
+
+    /** Checks that have entered and not left yet. */
+    int running() const;
+
+private:
+    mutable std::mutex lock;
+    std::condition_variable someoneLeft;
+    std::vector<std::shared_ptr<UpdateCheckTicket>> tickets; // guarded by lock
+    bool closed = false;                                     // guarded by lock
+};
+
 /** Any thread; blocks. GETs <baseUrl without trailing "/">/products/<productId>/release with a
-    connection time-out of 8000 ms and reads the reply with parseReleaseDocument. False on a
-    refused address, no connection, a status outside 200..299 or an unusable document. */
-bool fetchLatestRelease (const juce::String& baseUrl, const juce::String& productId, ReleaseInfo& out);
+    connection time-out of 8000 ms and reads the reply with parseReleaseDocument. The body must
+    arrive within 8000 ms of the connection and hold at most 1 MiB. When a ticket is given,
+    abandoning it cancels the request at once. False on a refused address, no connection, a status
+    outside 200..299, a reply too slow or too large, an abandoned check or an unusable document. */
+bool fetchLatestRelease (const juce::String& baseUrl, const juce::String& productId, ReleaseInfo& out,
+                         UpdateCheckTicket* ticket = nullptr);
+
+/** Keeps the HTTP library the framework loads at run time mapped for the rest of the process, so
+    that a request thread that has not ended when the process goes never runs code that has been
+    unloaded. Message thread, before the first request thread starts; cheap after the first call. */
+void keepHttpLibraryLoaded();
 
 /** The request address that fetchLatestRelease uses. */
 juce::String releaseRequestUrl (const juce::String& baseUrl, const juce::String& productId);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 using updatetest::hourMs;
@@ -288,5 +291,139 @@ TEST_F (UpdateFetch, SlowReplyWithinTheTimeoutStillCounts)
     ReleaseInfo info;
     EXPECT_TRUE (fetchLatestRelease (base(), "zel-subscription", info));
     EXPECT_EQ (info.version, "1.51.0");
+}
+} // namespace
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+TEST_F (UpdateFetch, AbandoningTheCheckEndsTheRequestAtOnce)
+{
+    // The service takes the request and then says nothing for a minute.
+    auto stalled = zeltest::httpOk (releaseJson ("1.51.0"));
+    stalled.delayMs = 60000;
+    peer.setReply (stalled);
+
+    struct Case
+    {
+        const char* what;
+        bool abandonFirst;
+    };
+    for (const auto& c :
+         {Case{"abandoned while waiting for the reply", false}, Case{"abandoned before", true}})
+    {
+        UpdateCheckTicket ticket;
+        if (c.abandonFirst)
+            ticket.abandon();
+        const auto sent = peer.requestCount();
+        bool fetched = true;
+        std::thread request (
+            [&]
+            {
+                ReleaseInfo info;
+                fetched = fetchLatestRelease (base(), "zel-subscription", info, &ticket);
+            });
+        if (!c.abandonFirst)
+        {
+            // No ASSERT here: the request thread must be joined.
+            EXPECT_TRUE (zeltest::runUntil ([&] { return peer.requestCount() == sent + 1; })) << c.what;
+        }
+        const auto start = Clock::now();
+        ticket.abandon();
+        request.join();
+        EXPECT_FALSE (fetched) << c.what;
+        EXPECT_LT (secondsSince (start), 2.0) << c.what;
+        EXPECT_EQ (peer.requestCount(), sent + (c.abandonFirst ? 0u : 1u)) << c.what;
+    }
+}
+
+//==================================================================================================
+// The registry of request threads, with plain threads standing in for the checks.
+
+TEST (UpdateCheckRegistry, ShutdownAbandonsWaitsForAndThenRefusesChecks)
+{
+    UpdateCheckRegistry registry;
+    auto ticket = registry.enter();
+    ASSERT_NE (ticket, nullptr);
+    EXPECT_EQ (registry.running(), 1);
+
+    // A check that notices it was abandoned, finishes what it was doing, and leaves.
+    std::thread check (
+        [&registry, ticket]
+        {
+            while (!ticket->isAbandoned())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            registry.leave (*ticket);
+        });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_FALSE (ticket->isAbandoned());
+
+    const auto start = Clock::now();
+    EXPECT_EQ (registry.shutdown (10000), 0);
+    EXPECT_GE (secondsSince (start), 0.09); // it waited for the check
+    EXPECT_EQ (registry.running(), 0);
+    check.join();
+
+    bool posted = false;
+    EXPECT_FALSE (registry.deliver (*ticket, [&] { posted = true; }));
+    EXPECT_FALSE (posted);
+    EXPECT_EQ (registry.enter(), nullptr);
+
+    // A new framework session takes checks again.
+    registry.reopen();
+    auto next = registry.enter();
+    ASSERT_NE (next, nullptr);
+    EXPECT_TRUE (registry.deliver (*next, [&] { posted = true; }));
+    EXPECT_TRUE (posted);
+    registry.leave (*next);
+}
+
+TEST (UpdateCheckRegistry, ShutdownWaitsOnlyUpToItsBoundAndNeverDuringADelivery)
+{
+    UpdateCheckRegistry registry;
+    auto stuck = registry.enter();
+    auto delivering = registry.enter();
+    std::atomic<bool> inPost{false}, postEnded{false}, release{false};
+
+    // One check is inside its delivery when the shutdown begins; the other never notices.
+    std::thread deliverer (
+        [&]
+        {
+            EXPECT_TRUE (registry.deliver (*delivering,
+                                           [&]
+                                           {
+                                               inPost = true;
+                                               std::this_thread::sleep_for (std::chrono::milliseconds (150));
+                                               postEnded = true;
+                                           }));
+            while (!release)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            registry.leave (*delivering);
+        });
+    while (!inPost)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    const auto start = Clock::now();
+    EXPECT_EQ (registry.shutdown (200), 2);
+    EXPECT_TRUE (postEnded); // the shutdown began only after the delivery had ended
+    const auto waited = secondsSince (start);
+    EXPECT_GE (waited, 0.2);
+    EXPECT_LT (waited, 2.0);
+    EXPECT_TRUE (stuck->isAbandoned());
+    EXPECT_TRUE (delivering->isAbandoned());
+    EXPECT_FALSE (registry.deliver (*stuck, [] { FAIL() << "delivered after shutdown"; }));
+
+    // Late leavers are still taken.
+    release = true;
+    deliverer.join();
+    registry.leave (*stuck);
+    EXPECT_EQ (registry.running(), 0);
 }
 } // namespace
