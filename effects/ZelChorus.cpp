@@ -10,33 +10,16 @@ const ParameterInfo ZelChorus::parameterTable[numParameters] = {
     {"Mix", "Mix", "", Continuous, 0.0f, 10.0f, 10.0f, 0.1f, 0},
 };
 
-ZelChorus::ZelChorus()
+ZelChorus::ZelChorus() : NxfxUnit (parameterTable)
 {
     setName ("ZEL Chorus");
-    for (int i = 0; i < numParameters; ++i)
-    {
-        values[i].store (0.0f, std::memory_order_relaxed);
-        setParameter (i, parameterTable[i].defaultValue, 0);
-    }
+    queueDefaults();
 }
 
 ZelChorus::~ZelChorus() = default;
 
-const ParameterInfo* ZelChorus::getParameterInfo (int index) const
+void ZelChorus::queueConversion (int index, float value, int sampleTime) noexcept
 {
-    return index >= 0 && index < numParameters ? &parameterTable[index] : nullptr;
-}
-
-float ZelChorus::getParameter (int index) const
-{
-    return index >= 0 && index < numParameters ? values[index].load (std::memory_order_relaxed) : 0.0f;
-}
-
-void ZelChorus::setParameter (int index, float value, int sampleTime)
-{
-    if (!sanitiseValue (index, value))
-        return;
-    values[index].store (value, std::memory_order_relaxed);
     switch (index)
     {
     case 0:

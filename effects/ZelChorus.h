@@ -1,24 +1,18 @@
 #pragma once
 // Stereo chorus: two modulated delay lines whose delays move in opposite directions, swept by a
 // triangle at the Rate frequency. Parameters: Bypass, Rate (Hz), Depth, Mix.
-#include "effects/NxfxCore.h"
+#include "effects/NxfxUnit.h"
 
 #include <atomic>
 #include <memory>
 
-class ZelChorus : public NxfxCore
+class ZelChorus : public NxfxUnit<4>
 {
 public:
-    static constexpr int numParameters = 4;
     static const ParameterInfo parameterTable[numParameters];
 
     ZelChorus();
     ~ZelChorus() override;
-
-    int getNumParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo (int index) const override;
-    float getParameter (int index) const override;
-    void setParameter (int index, float value, int sampleTime) override;
 
     void reset() override;
     void setSampleRate (double rate) override;
@@ -27,12 +21,11 @@ public:
     int getBufferSize() const noexcept { return bufferSize; }
 
 protected:
+    void queueConversion (int index, float value, int sampleTime) noexcept override;
     void processGroup (const float* const* input, float* const* output, int offset, int count,
                        bool forceBypass) noexcept override;
 
 private:
-    std::atomic<float> values[numParameters]; // plain values; message thread
-
     // Audio state: written by the ring drain and process (audio thread), or by reset/setSampleRate.
     float bypassTarget = 0.0f, bypassSmoothed = 1.0f, bypassCoefficient = 0.0f; // 1 = bypassed
     float mixTarget = 0.0f, mixSmoothed = 0.0f, mixCoefficient = 0.0f;          // wet share 0..0.5

@@ -13,27 +13,13 @@ const ParameterInfo ZelDelay::parameterTable[numParameters] = {
     {"Wet/Dry", "WetDry", "", Continuous, 0.0f, 10.0f, 3.0f, 0.1f, 0},
 };
 
-ZelDelay::ZelDelay()
+ZelDelay::ZelDelay() : NxfxUnit (parameterTable)
 {
     setName ("ZEL Delay");
-    for (int i = 0; i < numParameters; ++i)
-    {
-        values[i].store (0.0f, std::memory_order_relaxed);
-        setParameter (i, parameterTable[i].defaultValue, 0);
-    }
+    queueDefaults();
 }
 
 ZelDelay::~ZelDelay() = default;
-
-const ParameterInfo* ZelDelay::getParameterInfo (int index) const
-{
-    return index >= 0 && index < numParameters ? &parameterTable[index] : nullptr;
-}
-
-float ZelDelay::getParameter (int index) const
-{
-    return index >= 0 && index < numParameters ? values[index].load (std::memory_order_relaxed) : 0.0f;
-}
 
 void ZelDelay::queueSection (Section& section, bool isHighpass, float frequency, int sampleTime) noexcept
 {
@@ -56,11 +42,8 @@ void ZelDelay::queueSection (Section& section, bool isHighpass, float frequency,
     }
 }
 
-void ZelDelay::setParameter (int index, float value, int sampleTime)
+void ZelDelay::queueConversion (int index, float value, int sampleTime) noexcept
 {
-    if (!sanitiseValue (index, value))
-        return;
-    values[index].store (value, std::memory_order_relaxed);
     switch (index)
     {
     case 0:

@@ -2,24 +2,17 @@
 // Stereo feedback delay with a smoothly moving, interpolated delay time and a first-order
 // high-pass then low-pass in its feedback and wet path. The chain uses two ("ZEL Delay1/2").
 // Parameters: Bypass, Time (sec), Depth (feedback), Lowpass (Hz), Highpass (Hz), Wet/Dry.
-#include "effects/NxfxCore.h"
+#include "effects/NxfxUnit.h"
 
-#include <atomic>
 #include <memory>
 
-class ZelDelay : public NxfxCore
+class ZelDelay : public NxfxUnit<6>
 {
 public:
-    static constexpr int numParameters = 6;
     static const ParameterInfo parameterTable[numParameters];
 
     ZelDelay();
     ~ZelDelay() override;
-
-    int getNumParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo (int index) const override;
-    float getParameter (int index) const override;
-    void setParameter (int index, float value, int sampleTime) override;
 
     void reset() override;
     void setSampleRate (double rate) override;
@@ -28,6 +21,7 @@ public:
     int getBufferSize() const noexcept { return bufferSize; }
 
 protected:
+    void queueConversion (int index, float value, int sampleTime) noexcept override;
     void processGroup (const float* const* input, float* const* output, int offset, int count,
                        bool forceBypass) noexcept override;
 
@@ -44,8 +38,6 @@ private:
     };
 
     void queueSection (Section& section, bool highpass, float frequency, int sampleTime) noexcept;
-
-    std::atomic<float> values[numParameters]; // plain values; message thread
 
     // Audio state: written by the ring drain and process (audio thread), or by reset/setSampleRate.
     float bypassTarget = 0.0f, bypassSmoothed = 1.0f, bypassCoefficient = 0.0f;       // 1 = bypassed

@@ -24,38 +24,22 @@ ZelPhaser::Gains ZelPhaser::wetDryLaw (float w, bool bypassed) noexcept
     return {0.5f + 0.05f * w, 0.15f * (10.0f - w)};
 }
 
-ZelPhaser::ZelPhaser()
+ZelPhaser::ZelPhaser() : NxfxUnit (parameterTable)
 {
     setName ("ZEL Phaser");
-    for (int i = 0; i < numParameters; ++i)
-        values[i].store (parameterTable[i].defaultValue, std::memory_order_relaxed);
-    for (int i = 0; i < numParameters; ++i)
-        setParameter (i, parameterTable[i].defaultValue, 0);
+    queueDefaults();
     smoothing = smoothingCoefficient (0.01f);
 }
 
-const ParameterInfo* ZelPhaser::getParameterInfo (int index) const
+void ZelPhaser::queueConversion (int index, float value, int sampleTime) noexcept
 {
-    return index >= 0 && index < numParameters ? &parameterTable[index] : nullptr;
-}
-
-float ZelPhaser::getParameter (int index) const
-{
-    return index >= 0 && index < numParameters ? values[index].load (std::memory_order_relaxed) : 0.0f;
-}
-
-void ZelPhaser::setParameter (int index, float value, int sampleTime)
-{
-    if (!sanitiseValue (index, value))
-        return;
-    values[index].store (value, std::memory_order_relaxed);
     switch (index)
     {
     case 0:
     case 5:
     {
-        const Gains gains = wetDryLaw (values[5].load (std::memory_order_relaxed),
-                                       values[0].load (std::memory_order_relaxed) >= 0.5f);
+        // Both rows feed one law: it takes their stored values, whichever of them changed.
+        const Gains gains = wetDryLaw (getParameter (5), getParameter (0) >= 0.5f);
         queueValue (&wetTarget, gains.wet, sampleTime);
         queueValue (&dryTarget, gains.dry, sampleTime);
         break;

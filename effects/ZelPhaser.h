@@ -2,14 +2,11 @@
 // Stereo phaser: four first-order all-pass stages per channel swept by a parabolic law, the right
 // channel offset by Stereo, low-passed feedback, and a wet/dry law that can invert the wet signal.
 // Parameters: Bypass, Stereo, Speed (Hz), Feedback, Lowpass, Wet/Dry.
-#include "effects/NxfxCore.h"
+#include "effects/NxfxUnit.h"
 
-#include <atomic>
-
-class ZelPhaser : public NxfxCore
+class ZelPhaser : public NxfxUnit<6>
 {
 public:
-    static constexpr int numParameters = 6;
     /** Largest feedback gain (Feedback +-10). */
     static constexpr float maxFeedback = 0.99f;
     static const ParameterInfo parameterTable[numParameters];
@@ -23,21 +20,15 @@ public:
 
     ZelPhaser();
 
-    int getNumParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo (int index) const override;
-    float getParameter (int index) const override;
-    void setParameter (int index, float value, int sampleTime) override;
-
     void reset() override;
     void setSampleRate (double rate) override;
 
 protected:
+    void queueConversion (int index, float value, int sampleTime) noexcept override;
     void processGroup (const float* const* input, float* const* output, int offset, int count,
                        bool forceBypass) noexcept override;
 
 private:
-    std::atomic<float> values[numParameters]; // plain values; message thread
-
     struct Channel
     {
         float stageInput = 0.0f;                   // previous input of the first stage

@@ -17,35 +17,18 @@ ZelReverb::Levels ZelReverb::wetDryLaw (float w) noexcept
     return {0.15f * w, 0.05f * (20.0f - w)};
 }
 
-ZelReverb::ZelReverb()
+ZelReverb::ZelReverb() : NxfxUnit (parameterTable)
 {
     setName ("ZEL Reverb");
-    for (int i = 0; i < numParameters; ++i)
-    {
-        values[i].store (0.0f, std::memory_order_relaxed);
-        setParameter (i, parameterTable[i].defaultValue, 0);
-    }
+    queueDefaults();
     bypassCoefficient = smoothingCoefficient (0.01f);
     // No block runs yet: take the defaults over at once, so the reverb starts from them.
     applyAllEntries();
     applyStagedParameters();
 }
 
-const ParameterInfo* ZelReverb::getParameterInfo (int index) const
+void ZelReverb::queueConversion (int index, float value, int sampleTime) noexcept
 {
-    return index >= 0 && index < numParameters ? &parameterTable[index] : nullptr;
-}
-
-float ZelReverb::getParameter (int index) const
-{
-    return index >= 0 && index < numParameters ? values[index].load (std::memory_order_relaxed) : 0.0f;
-}
-
-void ZelReverb::setParameter (int index, float value, int sampleTime)
-{
-    if (!sanitiseValue (index, value))
-        return;
-    values[index].store (value, std::memory_order_relaxed);
     switch (index)
     {
     case 0:

@@ -3,16 +3,13 @@
 // Parameters: Bypass, Size, Width, High Damp, Wet/Dry. Every change, including the reverb's own
 // parameter set, reaches the audio state through the unit's ring and is handed to juce::Reverb
 // on the audio thread, at the start of the 64-sample group in which it is due.
-#include "effects/NxfxCore.h"
+#include "effects/NxfxUnit.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <atomic>
-
-class ZelReverb : public NxfxCore
+class ZelReverb : public NxfxUnit<5>
 {
 public:
-    static constexpr int numParameters = 5;
     static const ParameterInfo parameterTable[numParameters];
     /** juce::Reverb's wet and dry levels for a Wet/Dry value w (0..10). */
     struct Levels
@@ -23,23 +20,17 @@ public:
 
     ZelReverb();
 
-    int getNumParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo (int index) const override;
-    float getParameter (int index) const override;
-    void setParameter (int index, float value, int sampleTime) override;
-
     void reset() override;
     void setSampleRate (double rate) override;
 
 protected:
+    void queueConversion (int index, float value, int sampleTime) noexcept override;
     void processGroup (const float* const* input, float* const* output, int offset, int count,
                        bool forceBypass) noexcept override;
 
 private:
     /** Hands the staged set to juce::Reverb when it differs from the one it has. */
     void applyStagedParameters() noexcept;
-
-    std::atomic<float> values[numParameters]; // plain values; message thread
 
     // Audio state: written by the ring drain and process (audio thread), or by reset/setSampleRate.
     juce::Reverb reverb;
