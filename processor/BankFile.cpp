@@ -2,118 +2,23 @@
 
 #include "platform/AtomicFile.h"
 #include "processor/PatchDigest.h"
+#include "processor/SafeXml.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace bankfile
 {
-namespace
-{
-/** Length of the valid UTF-8 sequence at p (at most n bytes available), 0 when it is not one. */
-size_t validSequenceLength (const unsigned char* p, size_t n)
-{
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    size_t length = 0;
-    uint32_t code = 0, minimum = 0;
-    if ((c & 0xe0) == 0xc0)
-        length = 2, code = c & 0x1fu, minimum = 0x80;
-    else if ((c & 0xf0) == 0xe0)
-        length = 3, code = c & 0x0fu, minimum = 0x800;
-    else if ((c & 0xf8) == 0xf0)
-        length = 4, code = c & 0x07u, minimum = 0x10000;
-    else
-        return 0;
-    if (length > n)
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-    {
-        if ((p[k] & 0xc0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[k] & 0x3fu);
-    }
-    if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        return 0;
-    return length;
-}
-
-/** Deepest element nesting of the text, counted roughly from its tags. */
-int nestingDepth (const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        if (*p == '<')
-        {
-            const juce::juce_wchar next = p[1];
-            if (next == '/')
-                --depth;
-            else if (next != '!' && next != '?')
-                deepest = std::max (deepest, ++depth);
-        }
-        else if (*p == '/' && p[1] == '>')
-            --depth;
-    }
-    return deepest;
-}
-} // namespace
-
-juce::String textBeforeZero (const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    const void* zero = size > 0 ? std::memchr (bytes, 0, size) : nullptr;
-    const size_t length = zero != nullptr ? (size_t)(static_cast<const unsigned char*> (zero) - bytes) : size;
-
-    // The framework's UTF-8 reader trusts its input: a broken sequence at the end would make it
-    // read past the text, so anything that is not UTF-8 is replaced first.
-    std::string clean;
-    clean.reserve (length);
-    for (size_t i = 0; i < length;)
-    {
-        const size_t n = validSequenceLength (bytes + i, length - i);
-        if (n == 0)
-        {
-            clean += "\xef\xbf\xbd";
-            ++i;
-        }
-        else
-        {
-            clean.append (reinterpret_cast<const char*> (bytes + i), n);
-            i += n;
-        }
-    }
-    return juce::String::fromUTF8 (clean.data(), (int)clean.size());
-}
-
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
-{
-    if (text.isEmpty() || nestingDepth (text) > maxXmlDepth)
-        return nullptr;
-    return juce::parseXML (text);
-}
-
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes))
-        return nullptr;
-    return parseXmlText (textBeforeZero (bytes.getData(), bytes.getSize()));
-}
-
 ReadResult parse (const void* data, size_t size)
 {
     ReadResult result;
-    const juce::String text = textBeforeZero (data, size);
+    const juce::String text = textBeforeZeroWithReplacements (data, size);
     if (text.isEmpty())
     {
         result.status = ReadResult::Status::empty;
         return result;
     }
 
-    result.bank = parseXmlText (text);
+    result.bank = parseOutsideXml (text);
     if (result.bank == nullptr)
     {
         result.status = ReadResult::Status::unreadable;

@@ -23,21 +23,10 @@ struct ReadResult
     std::unique_ptr<juce::XmlElement> bank; // set when status is ok; any root element
 };
 
-/** The UTF-8 text of data up to its first zero byte; byte sequences that are not UTF-8 become
-    U+FFFD, so the text is always valid. */
-juce::String textBeforeZero (const void* data, size_t size);
-
-/** Parses XML text made by textBeforeZero; null when it does not parse or nests deeper than
-    maxXmlDepth elements (the framework's parser recurses once per level). */
-std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
-constexpr int maxXmlDepth = 256;
-
-/** Reads a whole file as XML text (up to its first zero byte) with parseXmlText; null when the file
-    cannot be read or does not parse. */
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
-
-/** Parses the bytes of a bank file (never missing: empty, unreadable or ok). Child text nodes of
-    the root are dropped: only child elements are programs. */
+/** Parses the bytes of a bank file (never missing: empty, unreadable or ok) up to the first zero
+    byte, as outside XML (processor/SafeXml.h): bytes that are not UTF-8 become U+FFFD, so that a
+    stray byte costs only the character it stands for. Child text nodes of the root are dropped:
+    only child elements are programs. */
 ReadResult parse (const void* data, size_t size);
 
 /** Reads and parses the bank file. */

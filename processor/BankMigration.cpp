@@ -2,7 +2,7 @@
 
 #include "effects/NxfxCore.h"
 #include "engine/ParameterTable.h"
-#include "processor/BankFile.h"
+#include "processor/SafeXml.h"
 
 #include <cmath>
 
@@ -137,7 +137,7 @@ bool isProgramElement (const juce::XmlElement& element)
 
 bool addProgramFileToList (const juce::File& file, juce::XmlElement& list)
 {
-    auto root = bankfile::parseXmlFile (file);
+    auto root = parseOutsideXmlFile (file);
     if (root == nullptr || !isProgramElement (*root))
         return false;
     list.addChildElement (root.release());

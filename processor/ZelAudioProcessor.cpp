@@ -78,20 +78,25 @@ ZelAudioProcessor::ZelAudioProcessor()
 
     createParameters();
 
-    // The factory bank is parsed here once the program store brings it in.
-    factoryBank = std::make_unique<juce::XmlElement> ("Programs");
+    getFactoryBank(); // parsed from the embedded resource
     for (int u = 0; u < numFxUnits; ++u)
         defaultFxPrograms[(size_t)u] = juce::parseXML (juce::String::fromUTF8 (getDefaultFxProgramText (u)));
 
-    // User presets and the user bank are read here once the bank file code exists; until then the
-    // bank is empty and the engine keeps its table defaults as the current program.
+    // The user presets, then the user bank (made from the factory programs on the first start),
+    // and the bank's first program becomes the current one.
     userPresets = std::make_unique<juce::XmlElement> ("UserPresets");
-    userBank = std::make_unique<juce::XmlElement> ("Programs");
+    scanUserPresets();
+    loadUserBank (false);
     currentProgramIndex = 0;
     setCurrentProgram (0);
-    pushValuesToHost();
-    takeValueSnapshot();
-    loadedProgramName = juce::String::fromUTF8 (engine->getName().c_str());
+    if (getNumPrograms() == 0)
+    {
+        // An empty bank selects nothing: the host, the snapshot and the name follow the engine's
+        // table defaults.
+        pushValuesToHost();
+        takeValueSnapshot();
+        loadedProgramName = juce::String::fromUTF8 (engine->getName().c_str());
+    }
 
     programChangeMailbox = std::make_unique<ProgramChangeMailbox> (*this);
     setMidiProgramChangeFilter (wrapperType != wrapperType_Standalone);

@@ -13,6 +13,7 @@
 #include "processor/BankFile.h"
 #include "processor/BankMigration.h"
 #include "processor/PatchDigest.h"
+#include "processor/SafeXml.h"
 #include "resources/ZelResources.h"
 
 namespace
@@ -161,7 +162,7 @@ void ZelAudioProcessor::scanUserPresets()
 
 bool ZelAudioProcessor::loadProgramFile (const juce::File& file)
 {
-    auto root = bankfile::parseXmlFile (file);
+    auto root = parseOutsideXmlFile (file);
     if (root == nullptr || !isProgramElement (*root))
     {
         reportBankProblem ("Load Program", "\"" + file.getFileName() + "\" is not a ZEL3 program file.");

@@ -1,5 +1,7 @@
 #include "processor/ZelCommunityClient.h"
 
+#include "processor/SafeXml.h"
+
 #include <algorithm>
 
 #ifndef ZEL_COMMUNITY_API_BASE
@@ -353,11 +355,7 @@ bool ZelCommunityClient::loadDownloadedPatch (int index)
 {
     if (!juce::isPositiveAndBelow (index, shownPatches.size()))
         return false;
-    const auto text = shownPatches.getReference (index).programData;
-    // Programs never carry a document type; refusing one keeps entity expansion out of reach.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return false;
-    const auto xml = juce::XmlDocument::parse (text);
+    const auto xml = parseOutsideXml (shownPatches.getReference (index).programData);
     if (xml == nullptr || !xml->hasTagName ("ZELState"))
         return false;
     const auto* current = xml->getChildByName ("CurrentProgram");

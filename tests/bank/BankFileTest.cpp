@@ -52,6 +52,8 @@ TEST (BankFileBytes, ReadStopsAtTheFirstZeroAndSaysWhatItFound)
          "<Programs><ZELState><Name>Caf\xe9</Name></ZELState></Programs>", S::ok, 1},
         {"a broken UTF-8 sequence at the end", "<Programs><ZELState/>\xf0\x9f", S::unreadable, 0},
         {"nesting deeper than any program", deep, S::unreadable, 0},
+        {"a processing instruction before text in an element",
+         "<?xml version=\"1.0\"?>\n<Programs><ZELState><?xml version=\"1.0\"?>r", S::unreadable, 0},
     };
     for (const auto& c : cases)
     {

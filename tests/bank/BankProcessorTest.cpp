@@ -14,6 +14,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace banktest;
 
@@ -77,6 +78,41 @@ TEST (BankFile, FirstStartWritesTheFactoryBankAndReadingItBackWritesNothing)
     p->loadUserBank (true);
     EXPECT_EQ (bankFile().getLastModificationTime(), before);
     EXPECT_EQ (readBytes (bankFile()), bytes);
+}
+
+TEST (BankFile, StartUpListsThePresetsAndPlaysTheFirstBankProgram)
+{
+    auto a = factoryProgram (3), b = factoryProgram (40), preset = factoryProgram (9);
+    ASSERT_TRUE (a && b && preset);
+    ASSERT_TRUE (
+        getUserSoundsFolder().getChildFile ("mine.xml").replaceWithText (programElementToText (*preset)));
+    const std::string bytes = bankFileBytes (*makeBank ({a.get(), b.get()}));
+    writeBytes (bankFile(), bytes);
+    ageFile (bankFile());
+    const auto written = bankFile().getLastModificationTime();
+
+    // The constructor alone: no further call.
+    ASSERT_TRUE (zeltest::linkSharedWaveCache());
+    ZelAudioProcessor p;
+    EXPECT_EQ (p.getNumUserPresets(), 1);
+    ASSERT_EQ (p.getNumPrograms(), 2);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getCurrentProgramName(), getProgramElementText (*a, "Name"));
+    EXPECT_EQ (computePatchMd5 (*p.createCurrentProgramXml()), computePatchMd5 (*a))
+        << "the engine and the effect units play the first program";
+    // The host parameters show the program: the engine's rows, then each unit's in chain order.
+    std::vector<float> played;
+    for (int i = 0; i < kNumParameters; ++i)
+        played.push_back (p.getEngine().getParameter (i));
+    for (int u = 0; p.getFxUnit (u) != nullptr; ++u)
+        for (int j = 0; j < p.getFxUnit (u)->getNumParameters(); ++j)
+            played.push_back (p.getFxUnit (u)->getParameter (j));
+    ASSERT_EQ ((int)played.size(), p.getParameterCount());
+    for (int i = 0; i < p.getParameterCount(); ++i)
+        EXPECT_FLOAT_EQ (p.getParameterValue (i), played[(size_t)i]) << "host index " << i;
+    EXPECT_FALSE (p.isModified());
+    EXPECT_EQ (readBytes (bankFile()), bytes) << "a complete bank is not written";
+    EXPECT_EQ (bankFile().getLastModificationTime(), written);
 }
 
 TEST (BankFile, ReadersStopAtTheFirstZeroByteAndAcceptAnyRoot)
@@ -220,6 +256,9 @@ TEST (BankFile, BadFilesNeverCrashAndWhatCannotBeReadIsKept)
     juce::Random random (7);
     for (auto& c : garbage)
         c = (char)(random.nextInt (255) + 1);
+    std::string hiddenNesting = "<Programs>";
+    for (int i = 0; i < 300000; ++i)
+        hiddenNesting += "<a>/>";
     struct Case
     {
         const char* what;
@@ -231,6 +270,9 @@ TEST (BankFile, BadFilesNeverCrashAndWhatCannotBeReadIsKept)
         {"binary garbage", "\x89PNG\r\n\x1a\n\x01\x02\xff\xfe<<<", true},
         {"truncated XML", bankFileBytes (*factoryBank()).substr (0, 5000), true},
         {"a 50 MB file of noise", garbage, true},
+        // These would overflow the stack, or stall the start for minutes, in the XML parser.
+        {"nesting hidden from a count of tags", hiddenNesting, true},
+        {"a megabyte of '&'", "<Programs><ZELState>" + std::string (1000000, '&'), true},
     };
     for (const auto& c : cases)
     {

@@ -385,11 +385,14 @@ TEST_F (CommunityList, OnlyAProgramElementLoads)
     }
     EXPECT_EQ (host.loadedPrograms.size(), 2u);
 
-    // Not XML, a foreign root, and a document type (whose entities could blow up) are all refused.
+    // Not XML, a foreign root, a document type (whose entities could blow up) and a processing
+    // instruction before text (on which the framework's parser never returns) are all refused.
     for (const char* body :
          {"plain text", "<Programs><ZELProgram/></Programs>",
           "<!DOCTYPE ZELState [<!ENTITY a \"aaaa\">]><ZELState><CurrentProgram><ZELProgram>"
-          "<Name>&a;</Name></ZELProgram></CurrentProgram></ZELState>"})
+          "<Name>&a;</Name></ZELProgram></CurrentProgram></ZELState>",
+          "<ZELState><CurrentProgram><ZELProgram><Name>a<?pi?>b</Name></ZELProgram></CurrentProgram>"
+          "</ZELState>"})
     {
         client->parsePatchList ("[{\"programName\": \"P\", \"uuid\": \"u\", \"s3Path\": \"p\"}]");
         // The body arrives through a download from a one-off server.

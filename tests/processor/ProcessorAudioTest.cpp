@@ -182,9 +182,8 @@ TEST (ProcessorMidi, DecodingTableIntoEngine)
 
 TEST (ProcessorMidi, ProgramChangeFollowsTheFilter)
 {
+    writeInitBank (3);
     auto p = makeProcessor();
-    for (int i = 0; i < 3; ++i)
-        p->getUserBank().addChildElement (new juce::XmlElement ("ZELState"));
     ASSERT_EQ (p->getNumPrograms(), 3);
 
     struct ProgramListener : ZelAudioProcessor::Listener
@@ -240,25 +239,30 @@ TEST (ProcessorMidi, ProgramChangeFollowsTheFilter)
 
 TEST (ProcessorAudio, NoteSentWhileLoadingIsNotSoundingAfterLoading)
 {
+    // A one-program bank keeps the start-up short, so that the first blocks still find the tables
+    // loading; its program sounds with a note and breath.
+    writeInitBank();
     auto p = makeProcessor (false);
     juce::AudioBuffer<float> buffer (2, blockSize);
 
-    int silentLoadingBlocks = 0;
-    while (p->isLoading())
+    // The note goes with the first block only: the block during which loading ends may render it
+    // rightly, so no later block carries one.
+    bool noteBlockRanWhileLoading = false;
+    for (bool first = true; p->isLoading(); first = false)
     {
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f,
                                                blockSize); // input must not leak
-        auto midi = makeMidi (noteWithBreath());
+        auto midi = first ? makeMidi (noteWithBreath()) : juce::MidiBuffer();
         p->processBlock (buffer, midi);
         if (p->isLoading()) // loading before and after the block: the block ran while loading
         {
-            ++silentLoadingBlocks;
+            noteBlockRanWhileLoading = noteBlockRanWhileLoading || first;
             EXPECT_EQ (peak (buffer.getReadPointer (0), blockSize), 0.0);
             EXPECT_EQ (peak (buffer.getReadPointer (1), blockSize), 0.0);
         }
     }
-    ASSERT_GT (silentLoadingBlocks, 0) << "the tables loaded before the first block";
+    ASSERT_TRUE (noteBlockRanWhileLoading) << "the tables loaded before the first block";
 
     // Breath alone after loading: a remembered note would sound now.
     auto afterLoading = renderLeft (*p, 40, {{0, 0xb0, 2, 127}});

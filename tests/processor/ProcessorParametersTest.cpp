@@ -135,6 +135,7 @@ TEST (ProcessorParameters, ValueTexts)
 
 TEST (ProcessorParameters, ValuesReachEngineAndUnitsSnapped)
 {
+    proctest::writeInitBank(); // every effect active, so that a stray bypass shows
     auto p = makeProcessor (false);
 
     // Indices outside the published set read 0 and set nothing.
@@ -288,6 +289,7 @@ TEST (ProcessorListeners, RemovalDuringNotificationAndDuplicates)
 
 TEST (ProcessorListeners, KnobModeBypassFlagsAndSwitchMessages)
 {
+    proctest::writeInitBank(); // every effect active, so that an override leaking into Bypass shows
     auto p = makeProcessor (false);
     RecordingListener l;
     p->addListener (&l);

@@ -7,6 +7,22 @@
 
 namespace proctest
 {
+void writeInitBank (int count)
+{
+    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Programs>\r\n";
+    for (int k = 0; k < count; ++k)
+        text << "  <ZELState><CurrentProgram><ZELProgram><Name>Init " << k
+             << "</Name><Author>Test</Author><Comment/><Parameters/></ZELProgram></CurrentProgram>"
+                "</ZELState>\r\n";
+    text << "</Programs>\r\n";
+    juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    bytes.append ("", 1); // the bank file's terminating zero byte
+
+    const juce::File file = zeltest::configHome().getChildFile ("ZEL").getChildFile ("Default.zelpresets");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
 std::unique_ptr<ZelAudioProcessor> makeProcessor (bool waitForTables)
 {
     EXPECT_TRUE (zeltest::linkSharedWaveCache());

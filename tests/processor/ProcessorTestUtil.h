@@ -13,8 +13,13 @@ namespace proctest
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
+/** Writes the bank file of the test home, for the processor built next, with count programs
+    named "Init 0", "Init 1", ... that carry only their texts: the processor's bank load completes
+    each with every synth and effect parameter at its table default (every effect active). */
+void writeInitBank (int count = 1);
+
 /** A processor on the shared wave cache, prepared at 44.1 kHz; waits until loading ended when
-    waitForTables is set. */
+    waitForTables is set. Without a bank file in the test home it starts on the factory bank. */
 std::unique_ptr<ZelAudioProcessor> makeProcessor (bool waitForTables = true);
 
 /** Switches the processor to numInputs inputs and numOutputs outputs. */

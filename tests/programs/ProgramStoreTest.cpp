@@ -78,6 +78,7 @@ juce::StringArray childTags (const juce::XmlElement& e)
 
 TEST (ProgramStoreElement, CurrentProgramHasEngineAndEffectParts)
 {
+    proctest::writeInitBank(); // a program at the table defaults: every effect active
     auto p = proctest::makeProcessor (false);
     auto program = p->createCurrentProgramXml();
 
@@ -284,6 +285,7 @@ TEST (ProgramStoreInterface, SetCurrentProgramLoadsSnapshotsAndNotifiesInOrder)
 
 TEST (ProgramStoreInterface, NamesAuthorsCommentsAndRenames)
 {
+    proctest::writeInitBank(); // its program, and so every program fillBank makes, has no comment
     auto p = proctest::makeProcessor (false);
     fillBank (*p, 3);
     p->setCurrentProgram (1);

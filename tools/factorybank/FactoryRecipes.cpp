@@ -920,7 +920,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          twoSaws (p, 9.0f);
-         p.filter (1, "LPF24", 1.8f, 5.0f, 5.0f, 2.0f);
+         p.filter (1, "LPF24", 1.8f, 3.5f, 5.0f, 2.0f);
          p.lfo (1, "TRI", 0.45f).mod (1, "LFO 1 (+-)", "Filter 1 Frequency", 0.2f);
          swell (p, 6.0f, 6.0f);
          p.chorus (0.25f, 5.0f, 6.0f);
@@ -1116,7 +1116,14 @@ const std::vector<Recipe> table = {
     {"Basses", "Sync Bass",
      [] (Patch& p)
      {
-         p.osc (1, 6.0f).osc (2, 10.0f).sync (2).pitch (2, 5).osc (3, 0.0f, 8.0f).wave (3, "TRI").pitch (3, -12).route (3, true, false);
+         p.osc (1, 6.0f)
+             .osc (2, 10.0f)
+             .sync (2)
+             .pitch (2, 5)
+             .osc (3, 0.0f, 8.0f)
+             .wave (3, "TRI")
+             .pitch (3, -12)
+             .route (3, true, false);
          p.mod (1, "Breath (+)", "OSC 2 Pitch", 0.8f);
          p.transpose (-24).filter (1, "LPF24", 1.8f, 2.0f, 5.5f, 2.0f);
          p.eq (2.0f, 2.0f).level (10.0f);
@@ -1341,8 +1348,8 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          twoSaws (p, 6.0f);
-         p.filter (1, "BPF12", 5.5f, 5.0f, 1.0f, 2.0f).connection ("Parallel 1");
-         p.route (1, true, true).route (2, true, true).filter (2, "BPF12", 7.0f, 5.0f, 0.8f, 2.0f);
+         p.filter (1, "BPF12", 5.5f, 5.0f, 0.0f, 2.0f).connection ("Parallel 1");
+         p.route (1, true, true).route (2, true, true).filter (2, "BPF12", 7.0f, 5.0f, 0.0f, 2.0f);
          p.lfo (1, "TRI", 1.2f)
              .mod (1, "LFO 1 (+-)", "Filter 1 Frequency", 0.1f)
              .mod (2, "LFO 1 (+-)", "Filter 2 Frequency", -0.1f);
@@ -1404,7 +1411,7 @@ const std::vector<Recipe> table = {
      {
          p.osc (1, 10.0f).osc (2, 0.0f, 0.0f, 8.0f, 3.0f).pitch (2, 7);
          p.eg (1, 0.0f, 3.5f, 0.0f, 3.0f, true).mod (1, "EG 1 (+)", "OSC Master Pitch", 2.0f);
-         p.filter (1, "LPF12", 3.5f, 4.0f, 5.0f, 0.0f);
+         p.filter (1, "LPF12", 3.5f, 3.0f, 5.0f, 0.0f);
          echo (p, 0.18f, 5.0f, 3.0f);
          p.eq (7.0f, 7.0f).level (10.0f);
      }},
@@ -1496,7 +1503,10 @@ const std::vector<Recipe> table = {
              .lfo (2, "SAW", 3.3f)
              .mod (2, "LFO 2 (+-)", "OSC 3 Pitch", 0.05f);
          p.filter (1, "BPF12", 6.5f, 3.0f, 0.8f, 0.0f).connection ("Parallel 1");
-         p.route (1, true, true).route (2, true, true).route (3, true, true).filter (2, "LPF12", 2.5f, 2.0f, 4.0f, 0.0f);
+         p.route (1, true, true)
+             .route (2, true, true)
+             .route (3, true, true)
+             .filter (2, "LPF12", 2.5f, 2.0f, 4.0f, 0.0f);
          p.phaser (6.0f, 2.0f, 5.0f, 2.0f, 5.0f);
          p.eq (7.0f, 7.0f).level (7.1f);
      }},
