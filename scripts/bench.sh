@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up (idempotent), builds and runs every benchmark in bench/ (not part of the tests).
 # The benchmarks that need the wave tables share one cache in build/bench-home.
-# Extra arguments go to every benchmark, e.g. --benchmark_min_time=0.5s.
+# Extra arguments go to every benchmark, e.g. --benchmark_min_time=0.5.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
