@@ -20,6 +20,8 @@
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
 
+#include "RenderBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -32,44 +34,8 @@
 
 namespace
 {
-ZelCore& bankKeeper()
-{
-    static std::unique_ptr<ZelCore> keeper = []
-    {
-        auto e = std::make_unique<ZelCore>();
-        e->resetAll();
-        LoadingThread loader (e.get());
-        loader.startThread();
-        while (!loader.isDone())
-            juce::Thread::sleep (20);
-        return e;
-    }();
-    return *keeper;
-}
-
-void fullPatch (ZelCore& e)
-{
-    for (int n = 0; n < 4; ++n)
-    {
-        e.setParameter (9 * n + 3, 7.0f);
-        e.setParameter (9 * n + 4, 5.0f);
-        e.setParameter (9 * n + 7, 1.0f);
-        e.setParameter (9 * n + 8, n >= 2 ? 1.0f : 0.0f);
-        e.setParameter (9 * n + 2, -12.0f + 8.0f * n);
-        e.setParameter (130 + n, 5.0f + 7.0f * n);
-    }
-    for (int n = 0; n < 3; ++n)
-    {
-        e.setParameter (9 * n + 5, 6.0f);
-        e.setParameter (9 * n + 6, 3.0f);
-    }
-    const std::pair<uint32_t, float> rows[] = {
-        {32, 4.0f},  {33, 5.0f},   {9, 1.0f},   {36, 0.0f},  {37, 6.0f}, {38, 6.0f}, {41, 3.0f},  {42, 5.0f},
-        {43, 4.0f},  {46, 2.0f},   {47, 1.0f},  {48, 24.0f}, {51, 5.0f}, {50, 3.0f}, {124, 5.0f}, {127, 5.0f},
-        {121, 6.0f}, {122, -4.0f}, {88, 20.0f}, {90, 1.0f},  {91, 0.5f}, {92, 3.0f}, {94, 1.0f},  {95, 1.0f}};
-    for (const auto& [index, value] : rows)
-        e.setParameter (index, value);
-}
+using benchsupport::bankKeeper;
+using benchsupport::fullPatch;
 
 void modSyncPatch (ZelCore& e)
 {
