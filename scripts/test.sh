@@ -7,21 +7,7 @@
 # Exits non-zero on any failure. ZEL_JOBS sets the parallelism (default: all cores).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$here"
-jobs="${ZEL_JOBS:-$(nproc)}"
-
-bash scripts/setup.sh
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zel-ccache}"
-export CCACHE_BASEDIR="$here"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-6G}"
-
-configure() { # dir, extra cmake args...
-  local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
-}
-build() { # dir
-  cmake --build "$1" -j "$jobs" > "$1.build.log" 2>&1 || { grep -E 'error|Error' -A3 "$1.build.log" | head -n 80; return 1; }
-}
+source "$here/scripts/common.sh"
 
 mkdir -p build
 configure build -DCMAKE_BUILD_TYPE=Release

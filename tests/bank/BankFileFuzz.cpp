@@ -1,8 +1,5 @@
 // Fuzz target: bytes as a bank file, read, every program completed and digested as a bank load does.
-#include "effects/ZelChorus.h"
-#include "effects/ZelDelay.h"
-#include "effects/ZelPhaser.h"
-#include "effects/ZelReverb.h"
+#include "effects/NxfxCore.h"
 #include "processor/BankFile.h"
 #include "processor/BankMigration.h"
 #include "processor/PatchDigest.h"
@@ -14,18 +11,7 @@ namespace
 {
 const std::vector<std::unique_ptr<NxfxCore>>& units()
 {
-    static const auto list = []
-    {
-        std::vector<std::unique_ptr<NxfxCore>> u;
-        u.push_back (std::make_unique<ZelPhaser>());
-        u.push_back (std::make_unique<ZelChorus>());
-        u.push_back (std::make_unique<ZelDelay>());
-        u.push_back (std::make_unique<ZelDelay>());
-        u.push_back (std::make_unique<ZelReverb>());
-        u[2]->setName ("ZEL Delay1");
-        u[3]->setName ("ZEL Delay2");
-        return u;
-    }();
+    static const auto list = makeFxChain();
     return list;
 }
 } // namespace

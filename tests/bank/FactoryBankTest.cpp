@@ -7,6 +7,7 @@
 #include "effects/NxfxCore.h"
 #include "engine/ParameterTable.h"
 #include "processor/PatchDigest.h"
+#include "support/Measure.h"
 
 #include <gtest/gtest.h>
 
@@ -22,34 +23,6 @@ namespace
 {
 constexpr int numBands = 16; // half-octave bands from 62.5 Hz
 constexpr int fftSize = 8192;
-
-void fft (std::vector<std::complex<double>>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const std::complex<double> w = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi / (double)len);
-        for (size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> wk = 1.0;
-            for (size_t k = 0; k < len / 2; ++k, wk *= w)
-            {
-                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
 
 /** Level (dB) and spectral shape (band levels in dB relative to the whole) of x. */
 struct Fingerprint
@@ -78,7 +51,7 @@ Fingerprint fingerprintOf (const std::vector<float>& x, double rate)
             const double hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / fftSize);
             a[(size_t)i] = x[start + (size_t)i] * hann;
         }
-        fft (a);
+        zeltest::fft (a);
         for (int k = 1; k < fftSize / 2; ++k)
         {
             const double hz = k * rate / fftSize;

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for driving effect units with whole signals.
 #include "effects/NxfxCore.h"
+#include "support/Measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,19 +51,14 @@ inline Stereo run (NxfxCore& unit, const Stereo& input, int blockSize = 512, boo
 
 inline float peak (const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX)
 {
-    float p = 0.0f;
-    for (size_t i = from; i < std::min (to, v.size()); ++i)
-        p = std::max (p, std::abs (v[i]));
-    return p;
+    to = std::min (to, v.size());
+    return to > from ? static_cast<float> (zeltest::peak (v.data() + from, to - from)) : 0.0f;
 }
 
 inline double rms (const std::vector<float>& v, size_t from, size_t to)
 {
-    double sum = 0.0;
     to = std::min (to, v.size());
-    for (size_t i = from; i < to; ++i)
-        sum += static_cast<double> (v[i]) * v[i];
-    return to > from ? std::sqrt (sum / static_cast<double> (to - from)) : 0.0;
+    return to > from ? zeltest::rms (v.data() + from, to - from) : 0.0;
 }
 
 inline bool allFinite (const Stereo& s)

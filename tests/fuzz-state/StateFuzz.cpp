@@ -2,10 +2,7 @@
 // setting elements and the program element applied to an engine and the five effect units. Any
 // input must either be refused or leave finite values inside their rows, and whatever is
 // accepted must be written back as a block that reads again to the same document.
-#include "effects/ZelChorus.h"
-#include "effects/ZelDelay.h"
-#include "effects/ZelPhaser.h"
-#include "effects/ZelReverb.h"
+#include "effects/NxfxCore.h"
 #include "engine/ZelCore.h"
 #include "processor/HostState.h"
 #include "processor/ProgramElement.h"
@@ -28,13 +25,7 @@ struct Rig
     {
         std::freopen ("/dev/null", "w", stdout); // the engine reader's messages
         engine.resetAll();
-        units.push_back (std::make_unique<ZelPhaser>());
-        units.push_back (std::make_unique<ZelChorus>());
-        units.push_back (std::make_unique<ZelDelay>());
-        units.push_back (std::make_unique<ZelDelay>());
-        units.push_back (std::make_unique<ZelReverb>());
-        units[2]->setName (units[2]->getName() + "1");
-        units[3]->setName (units[3]->getName() + "2");
+        units = makeFxChain();
     }
 };
 

@@ -12,14 +12,6 @@
 
 namespace
 {
-juce::File freshFolder (const char* name)
-{
-    auto dir = zeltest::testHome().getChildFile ("atomic").getChildFile (name);
-    dir.deleteRecursively();
-    dir.createDirectory();
-    return dir;
-}
-
 std::string path (const juce::File& f)
 {
     return f.getFullPathName().toStdString();
@@ -34,7 +26,7 @@ int filesIn (const juce::File& dir)
 
 TEST (PlatformAtomicFile, WritesAndReplacesExactBytesKeepingTheMode)
 {
-    const auto dir = freshFolder ("replace");
+    const auto dir = zeltest::freshFolder ("atomic/replace");
     const auto target = dir.getChildFile ("data.bin");
     const std::string first ("one\0two", 7);
     ASSERT_TRUE (platform::writeFileAtomically (path (target), first));
@@ -61,7 +53,7 @@ TEST (PlatformAtomicFile, WritesAndReplacesExactBytesKeepingTheMode)
 
 TEST (PlatformAtomicFile, FailuresAreReportedAndLeaveNothingBehind)
 {
-    const auto dir = freshFolder ("fail");
+    const auto dir = zeltest::freshFolder ("atomic/fail");
     std::string error;
 
     // A folder below a regular file cannot exist (works as root too).
@@ -79,7 +71,7 @@ TEST (PlatformAtomicFile, FailuresAreReportedAndLeaveNothingBehind)
 
 TEST (PlatformAtomicFile, AWriteThatFailsHalfwayKeepsTheOldFile)
 {
-    const auto dir = freshFolder ("halfway");
+    const auto dir = zeltest::freshFolder ("atomic/halfway");
     const auto target = dir.getChildFile ("bank.xml");
     ASSERT_TRUE (platform::writeFileAtomically (path (target), "old contents"));
 

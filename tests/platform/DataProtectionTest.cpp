@@ -11,14 +11,6 @@ namespace
 {
 using Status = platform::DataProtection::Status;
 
-juce::File freshFolder (const char* name)
-{
-    auto dir = zeltest::testHome().getChildFile ("protection").getChildFile (name);
-    dir.deleteRecursively();
-    dir.createDirectory();
-    return dir;
-}
-
 std::string keyPath (const juce::File& dir)
 {
     return dir.getChildFile ("keys/user.key").getFullPathName().toStdString();
@@ -34,7 +26,7 @@ mode_t modeOf (const std::string& path)
 
 TEST (PlatformDataProtection, RoundTripsSecretsWithoutShowingThem)
 {
-    const platform::DataProtection protection (keyPath (freshFolder ("roundtrip")));
+    const platform::DataProtection protection (keyPath (zeltest::freshFolder ("protection/roundtrip")));
     for (const std::string& secret : {std::string ("trip-key-0123456789"), std::string ("トリップ key"),
                                       std::string ("x"), std::string(), std::string (3000, 'k')})
     {
@@ -55,7 +47,7 @@ TEST (PlatformDataProtection, RoundTripsSecretsWithoutShowingThem)
 
 TEST (PlatformDataProtection, CreatesAPrivateKeyFileOnlyWhenProtecting)
 {
-    const auto dir = freshFolder ("keyfile");
+    const auto dir = zeltest::freshFolder ("protection/keyfile");
     const platform::DataProtection protection (keyPath (dir));
     EXPECT_EQ (protection.unprotect ("dp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA").status,
                Status::unreadable);
@@ -70,7 +62,7 @@ TEST (PlatformDataProtection, CreatesAPrivateKeyFileOnlyWhenProtecting)
 
 TEST (PlatformDataProtection, ValuesThatCannotBeOpenedAreReportedUnreadable)
 {
-    const auto dir = freshFolder ("unreadable");
+    const auto dir = zeltest::freshFolder ("protection/unreadable");
     const platform::DataProtection mine (keyPath (dir));
     const platform::DataProtection other (
         dir.getChildFile ("other/user.key").getFullPathName().toStdString());
@@ -97,7 +89,7 @@ TEST (PlatformDataProtection, ValuesThatCannotBeOpenedAreReportedUnreadable)
 
 TEST (PlatformDataProtection, ADamagedKeyFileIsNeverReplaced)
 {
-    const auto dir = freshFolder ("damaged");
+    const auto dir = zeltest::freshFolder ("protection/damaged");
     const platform::DataProtection protection (keyPath (dir));
     const auto stored = *protection.protect ("secret");
     const juce::File key (protection.keyFile());
@@ -118,7 +110,7 @@ TEST (PlatformDataProtection, ADamagedKeyFileIsNeverReplaced)
 
 TEST (PlatformDataProtection, ProcessesRacingForTheFirstKeyShareOne)
 {
-    const auto path = keyPath (freshFolder ("race"));
+    const auto path = keyPath (zeltest::freshFolder ("protection/race"));
     const auto secretOf = [] (int i) { return std::string (8, static_cast<char> ('a' + i)); };
     constexpr int count = 8;
     std::optional<std::string> stored[count];

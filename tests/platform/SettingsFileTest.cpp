@@ -8,14 +8,6 @@
 
 namespace
 {
-juce::File freshFolder (const char* name)
-{
-    auto dir = zeltest::testHome().getChildFile ("settingsfile").getChildFile (name);
-    dir.deleteRecursively();
-    dir.createDirectory();
-    return dir;
-}
-
 platform::SettingsFile::Options noTimer()
 {
     return {-1, false};
@@ -32,7 +24,7 @@ struct LogCapture : juce::Logger
 
 TEST (PlatformSettingsFile, ReadsAndWritesTheFrameworkPropertyFileFormat)
 {
-    const auto dir = freshFolder ("format");
+    const auto dir = zeltest::freshFolder ("settingsfile/format");
     const auto file = dir.getChildFile ("sub/Settings.xml");
     const juce::String tricky = "a \"quoted\" <b>&amp; 日本語\nsecond line";
 
@@ -63,7 +55,7 @@ TEST (PlatformSettingsFile, ReadsAndWritesTheFrameworkPropertyFileFormat)
 
 TEST (PlatformSettingsFile, SavesAfterTheDelayAndOnDestruction)
 {
-    const auto dir = freshFolder ("delay");
+    const auto dir = zeltest::freshFolder ("settingsfile/delay");
     const auto file = dir.getChildFile ("Settings.xml");
     {
         platform::SettingsFile settings (file, {300, false});
@@ -78,7 +70,7 @@ TEST (PlatformSettingsFile, SavesAfterTheDelayAndOnDestruction)
 
 TEST (PlatformSettingsFile, AnUnreadableFileGivesNoValuesAndIsKeptAside)
 {
-    const auto dir = freshFolder ("unreadable");
+    const auto dir = zeltest::freshFolder ("settingsfile/unreadable");
     const auto file = dir.getChildFile ("Settings.xml");
     ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"Key\" val=\"truncat"));
 
@@ -94,7 +86,7 @@ TEST (PlatformSettingsFile, AnUnreadableFileGivesNoValuesAndIsKeptAside)
 
 TEST (PlatformSettingsFile, AFailedSaveIsReportedOnceWithoutItsValues)
 {
-    const auto dir = freshFolder ("failing");
+    const auto dir = zeltest::freshFolder ("settingsfile/failing");
     const auto blocker = dir.getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
     LogCapture log;

@@ -75,22 +75,6 @@ std::initializer_list<Event> noteWithBreath()
     return events;
 }
 
-double rms (const float* x, size_t n)
-{
-    double sum = 0.0;
-    for (size_t i = 0; i < n; ++i)
-        sum += (double)x[i] * x[i];
-    return n > 0 ? std::sqrt (sum / (double)n) : 0.0;
-}
-
-double peak (const float* x, size_t n)
-{
-    double m = 0.0;
-    for (size_t i = 0; i < n; ++i)
-        m = std::max (m, (double)std::abs (x[i]));
-    return m;
-}
-
 double toneMagnitude (const float* x, size_t n, double hz, double rate)
 {
     const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate;

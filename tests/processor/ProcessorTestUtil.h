@@ -2,6 +2,7 @@
 // Shared helpers of the processor tests: a ready processor on the shared wave bank, block
 // rendering with MIDI, and measurements of the rendered signal.
 #include "processor/ZelAudioProcessor.h"
+#include "support/Measure.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -40,8 +41,8 @@ std::vector<float> renderLeft (ZelAudioProcessor& p, int numBlocks, std::initial
 /** Note on at full velocity with breath (controller 2) fully open. */
 std::initializer_list<Event> noteWithBreath();
 
-double rms (const float* x, size_t n);
-double peak (const float* x, size_t n);
+using zeltest::peak;
+using zeltest::rms;
 /** Magnitude of frequency hz in x (Goertzel), normalised so a unit sine gives about 0.5. */
 double toneMagnitude (const float* x, size_t n, double hz, double rate = sampleRate);
 } // namespace proctest

@@ -5,6 +5,7 @@
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
 
+#include "support/Measure.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -167,30 +168,7 @@ inline std::vector<double> spectrum (const std::vector<float>& x, size_t from, s
             0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2 * t) - 0.01168 * std::cos (3 * t);
         a[i] = x[from + i] * w;
     }
-    for (size_t i = 1, j = 0; i < size; ++i) // bit reversal
-    {
-        size_t bit = size >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (a[i], a[j]);
-    }
-    for (size_t len = 2; len <= size; len <<= 1)
-    {
-        const std::complex<double> wl = std::polar (1.0, -2.0 * M_PI / static_cast<double> (len));
-        for (size_t i = 0; i < size; i += len)
-        {
-            std::complex<double> w (1.0);
-            for (size_t k = 0; k < len / 2; ++k)
-            {
-                const auto u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= wl;
-            }
-        }
-    }
+    zeltest::fft (a);
     std::vector<double> mag (size / 2);
     for (size_t i = 0; i < size / 2; ++i)
         mag[i] = std::abs (a[i]);
@@ -199,9 +177,6 @@ inline std::vector<double> spectrum (const std::vector<float>& x, size_t from, s
 
 inline double rms (const std::vector<float>& x, size_t from, size_t to)
 {
-    double s = 0.0;
-    for (size_t i = from; i < to; ++i)
-        s += static_cast<double> (x[i]) * x[i];
-    return to > from ? std::sqrt (s / static_cast<double> (to - from)) : 0.0;
+    return to > from ? zeltest::rms (x.data() + from, to - from) : 0.0;
 }
 } // namespace rendertest

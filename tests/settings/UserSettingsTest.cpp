@@ -14,12 +14,7 @@ namespace
 // A settings folder of its own per test, with its own key file.
 struct Place
 {
-    explicit Place (const char* name)
-    {
-        dir = zeltest::testHome().getChildFile ("settings").getChildFile (name);
-        dir.deleteRecursively();
-        dir.createDirectory();
-    }
+    explicit Place (const char* name) { dir = zeltest::freshFolder (juce::String ("settings/") + name); }
     ZelUserSettings::Location location() const
     {
         return {dir.getChildFile ("KORVANTE/ZEL_Settings.xml"), dir.getChildFile ("KORVANTE/keys/user.key")};

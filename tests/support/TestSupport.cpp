@@ -17,6 +17,14 @@ juce::File configHome()
     return juce::File (juce::String::fromUTF8 (std::getenv ("XDG_CONFIG_HOME")));
 }
 
+juce::File freshFolder (const juce::String& relativePath)
+{
+    auto dir = testHome().getChildFile (relativePath);
+    dir.deleteRecursively();
+    dir.createDirectory();
+    return dir;
+}
+
 bool linkSharedWaveCache()
 {
     const char* shared = std::getenv ("ZEL_SHARED_CACHE");

@@ -13,6 +13,9 @@ juce::File testHome();
 /** $XDG_CONFIG_HOME of this process (testHome()/.config). */
 juce::File configHome();
 
+/** An empty folder at testHome()/relativePath: whatever was there is removed first. */
+juce::File freshFolder (const juce::String& relativePath);
+
 /** Makes the shared wave cache (built once per test run by the wavebank fixture) visible as
     this process's own ZEL/wavecache.dat. Returns false when the fixture has not run. */
 bool linkSharedWaveCache();

@@ -4,6 +4,7 @@
 #include "engine/LoadingThread.h"
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
+#include "support/Measure.h"
 
 #include <complex>
 #include <cstdint>
@@ -58,31 +59,8 @@ inline uint64_t bankHash()
 inline std::vector<double> spectrum (const float* table)
 {
     const int n = WaveBank::tableSize;
-    std::vector<std::complex<double>> x ((size_t)n);
-    for (int i = 0, j = 0; i < n; ++i)
-    {
-        x[(size_t)j] = table[i];
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-    }
-    for (int len = 2; len <= n; len <<= 1)
-    {
-        const double angle = -2.0 * M_PI / len;
-        const std::complex<double> w (std::cos (angle), std::sin (angle));
-        for (int i = 0; i < n; i += len)
-        {
-            std::complex<double> wk (1.0);
-            for (int k = 0; k < len / 2; ++k)
-            {
-                const auto u = x[(size_t)(i + k)], v = x[(size_t)(i + k + len / 2)] * wk;
-                x[(size_t)(i + k)] = u + v;
-                x[(size_t)(i + k + len / 2)] = u - v;
-                wk *= w;
-            }
-        }
-    }
+    std::vector<std::complex<double>> x (table, table + n);
+    zeltest::fft (x);
     std::vector<double> mag ((size_t)n / 2 + 1);
     for (size_t k = 0; k < mag.size(); ++k)
         mag[k] = std::abs (x[k]) / (n / 2);
