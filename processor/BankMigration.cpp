@@ -2,6 +2,7 @@
 
 #include "effects/NxfxCore.h"
 #include "engine/ParameterTable.h"
+#include "processor/PatchDigest.h"
 #include "processor/SafeXml.h"
 
 #include <cmath>
@@ -11,16 +12,6 @@ namespace
 juce::String fromStd (const std::string& text)
 {
     return juce::String::fromUTF8 (text.c_str());
-}
-
-/** The element's own text: its text children joined. */
-juce::String ownText (const juce::XmlElement& element)
-{
-    juce::String text;
-    for (const auto* child : element.getChildIterator())
-        if (child->isTextElement())
-            text += child->getText();
-    return text;
 }
 
 juce::XmlElement& childOrNew (juce::XmlElement& parent, const juce::String& tag)
@@ -84,7 +75,7 @@ void addMissingFxParameters (juce::XmlElement& fx, FxUnitList units)
     const auto* fxName = fx.getChildByName ("FxName");
     if (fxName == nullptr)
         return;
-    const juce::String name = ownText (*fxName).trim();
+    const juce::String name = getOwnText (*fxName).trim();
     for (const auto& unit : units)
     {
         if (fromStd (unit->getName()) != name)
@@ -116,7 +107,7 @@ void migrateProgramXml (juce::XmlElement& program, FxUnitList units)
         auto& fx = childOrNew (fxProgram, "Fx" + juce::String ((int)i));
         auto& fxName = childOrNew (fx, "FxName");
         const juce::String unitName = fromStd (units[i]->getName());
-        if (ownText (fxName) != unitName)
+        if (getOwnText (fxName) != unitName)
         {
             for (int c = fxName.getNumChildElements(); --c >= 0;)
                 if (fxName.getChildElement (c)->isTextElement())

@@ -1,5 +1,6 @@
 #include "processor/HostState.h"
 
+#include "processor/PatchDigest.h"
 #include "processor/SafeXml.h"
 
 #include <algorithm>
@@ -25,12 +26,8 @@ void appendSetting (juce::XmlElement& root, const char* tag, const juce::String&
 /** The text of the first child element with the tag; empty when missing or without text. */
 juce::String settingText (const juce::XmlElement& root, const char* tag)
 {
-    juce::String text;
-    if (const auto* element = root.getChildByName (tag))
-        for (const auto* child : element->getChildIterator())
-            if (child->isTextElement())
-                text += child->getText();
-    return text;
+    const auto* element = root.getChildByName (tag);
+    return element != nullptr ? getOwnText (*element) : juce::String();
 }
 
 std::optional<int> readInteger (const juce::XmlElement& root, const char* tag)

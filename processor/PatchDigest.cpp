@@ -4,10 +4,7 @@
 
 const char* const invalidProgramDataText = "(Error: Invalid Data)";
 
-namespace
-{
-/** The concatenated texts of the element's own text children. */
-juce::String ownText (const juce::XmlElement& element)
+juce::String getOwnText (const juce::XmlElement& element)
 {
     juce::String text;
     for (const auto* child : element.getChildIterator())
@@ -16,6 +13,8 @@ juce::String ownText (const juce::XmlElement& element)
     return text;
 }
 
+namespace
+{
 const juce::XmlElement* programPart (const juce::XmlElement& program)
 {
     if (const auto* current = program.getChildByName ("CurrentProgram"))
@@ -32,7 +31,7 @@ void appendParameterTexts (juce::String& digestText, const juce::XmlElement* par
     {
         if (child->isTextElement() || child->getTagName().contains ("Dummy"))
             continue;
-        const juce::String text = trim ? ownText (*child).trim() : ownText (*child);
+        const juce::String text = trim ? getOwnText (*child).trim() : getOwnText (*child);
         if (text.isNotEmpty())
             digestText += text;
     }
@@ -52,7 +51,7 @@ juce::String digestOf (const juce::XmlElement& program, const juce::XmlElement& 
             if (tag != "Fx0" && tag != "Fx1" && tag != "Fx2" && tag != "Fx3" && tag != "Fx4")
                 continue;
             if (const auto* fxName = fx->getChildByName ("FxName"))
-                digestText += ownText (*fxName);
+                digestText += getOwnText (*fxName);
             appendParameterTexts (digestText, fx->getChildByName ("Parameters"), trim);
         }
     }
@@ -120,7 +119,7 @@ juce::String getPatchMd5 (const juce::XmlElement& program)
 {
     if (const auto* programElement = programPart (program))
         if (const auto* digest = programElement->getChildByName ("PatchMD5"))
-            return ownText (*digest);
+            return getOwnText (*digest);
     return {};
 }
 

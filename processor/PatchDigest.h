@@ -8,6 +8,9 @@
 // parameter texts (the same two omissions). Name, author, comment and PatchMD5 take no part.
 #include <juce_core/juce_core.h>
 
+/** The element's own text: its text children joined (nested elements left out). */
+juce::String getOwnText (const juce::XmlElement& element);
+
 /** The text of the first child (a text node) of the first child element with that tag; empty when
     there is none. */
 juce::String getChildElementText (const juce::XmlElement& element, juce::StringRef tag);

@@ -1,8 +1,25 @@
 #include "processor/ProgramElement.h"
 
 #include "effects/NxfxCore.h"
+#include "effects/ZelChorus.h"
+#include "effects/ZelDelay.h"
+#include "effects/ZelPhaser.h"
+#include "effects/ZelReverb.h"
 #include "engine/ZelCore.h"
 #include "processor/PatchDigest.h"
+
+std::vector<std::unique_ptr<NxfxCore>> makeFxChain()
+{
+    std::vector<std::unique_ptr<NxfxCore>> units;
+    units.push_back (std::make_unique<ZelPhaser>());
+    units.push_back (std::make_unique<ZelChorus>());
+    units.push_back (std::make_unique<ZelDelay>());
+    units.push_back (std::make_unique<ZelDelay>());
+    units.push_back (std::make_unique<ZelReverb>());
+    units[2]->setName (units[2]->getName() + "1");
+    units[3]->setName (units[3]->getName() + "2");
+    return units;
+}
 
 std::unique_ptr<juce::XmlElement> makeProgramElement (const ZelCore& engine, FxUnitList units)
 {

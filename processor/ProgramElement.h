@@ -6,11 +6,15 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class ZelCore;
 class NxfxCore;
 
 using FxUnitList = std::span<const std::unique_ptr<NxfxCore>>;
+
+/** The effect chain in its order: phaser, chorus, "ZEL Delay1", "ZEL Delay2", reverb. */
+std::vector<std::unique_ptr<NxfxCore>> makeFxChain();
 
 /** A new ZELState element of the engine's program (with the digest the engine holds) and the
     units' present parameter texts. */

@@ -1,12 +1,10 @@
 #include "processor/ZelAudioProcessor.h"
 
-#include "effects/ZelChorus.h"
-#include "effects/ZelDelay.h"
-#include "effects/ZelPhaser.h"
-#include "effects/ZelReverb.h"
+#include "effects/NxfxCore.h"
 #include "engine/LoadingThread.h"
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
+#include "processor/ProgramElement.h"
 
 #include <algorithm>
 
@@ -65,20 +63,12 @@ ZelAudioProcessor::ZelAudioProcessor()
     loadingThread = std::make_unique<LoadingThread> (engine.get());
     loadingThread->startThread();
 
-    monoScratch = std::make_unique<float[]> (monoScratchSize);
-    std::fill (monoScratch.get(), monoScratch.get() + monoScratchSize, 0.0f);
+    monoScratch = std::make_unique<float[]> (monoScratchSize); // zeroed
 
-    effectUnits.push_back (std::make_unique<ZelPhaser>());
-    effectUnits.push_back (std::make_unique<ZelChorus>());
-    effectUnits.push_back (std::make_unique<ZelDelay>());
-    effectUnits.push_back (std::make_unique<ZelDelay>());
-    effectUnits.push_back (std::make_unique<ZelReverb>());
-    effectUnits[2]->setName (effectUnits[2]->getName() + "1");
-    effectUnits[3]->setName (effectUnits[3]->getName() + "2");
+    effectUnits = makeFxChain();
 
     createParameters();
 
-    getFactoryBank(); // parsed from the embedded resource
     for (int u = 0; u < numFxUnits; ++u)
         defaultFxPrograms[(size_t)u] = juce::parseXML (juce::String::fromUTF8 (getDefaultFxProgramText (u)));
 
@@ -114,20 +104,12 @@ ZelAudioProcessor::~ZelAudioProcessor()
 
     userSettings.saveUserSettings();
 
-    factoryBank.reset();
-    for (auto& program : defaultFxPrograms)
-        program.reset();
-    userPresets.reset();
-    monoScratch.reset();
-
     masterReference.clear();
 
     // The community fetch is aborted and joined, uploads in flight are cancelled; then the lists go.
     community.reset();
     communityHost.reset();
 
-    heldProgram.reset();
-    userBank.reset();
     // The build of the wave tables is bounded (it is never cut short, so that another engine
     // waiting for the same bank is never left without one); the thread ends when it is done.
     loadingThread->signalThreadShouldExit();

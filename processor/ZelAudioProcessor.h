@@ -303,18 +303,12 @@ public:
     /** Opens the asynchronous chooser whose chosen file goes to loadProgramFile. */
     void showLoadProgramFileDialog();
 
-    /** Completes one program element with the engine's table and this processor's units. */
-    void migrateProgramXml (juce::XmlElement& program) const;
-    void addMissingParameters (juce::XmlElement& parameters) const;
-    void addMissingFxParameters (juce::XmlElement& fx) const;
-    /** The factory bank (root Programs, 128 program elements), parsed on first use. */
-    const juce::XmlElement& getFactoryBank();
     juce::int64 getBankFileTime() const noexcept { return bankFileTime; }
 
 private:
     /** Shows an error in the open main view (when there is one) and writes it to the log. */
     void reportBankProblem (const juce::String& title, const juce::String& message);
-    bool bankRead = false;                          // a bank was read or made (message thread)
+    bool bankRead = false;                              // a bank was read or made (message thread)
     std::unique_ptr<juce::FileChooser> loadFileChooser; // kept alive while the chooser is open
 
 public:
@@ -395,7 +389,6 @@ private:
     std::vector<std::unique_ptr<NxfxCore>> effectUnits;           // chain order
     std::array<std::atomic<uint8_t>, numFxUnits> bypassOverrides; // message thread writes, audio thread reads
     std::unique_ptr<LoadingThread> loadingThread;
-    std::unique_ptr<juce::XmlElement> factoryBank; // filled by the program store
     std::unique_ptr<juce::XmlElement> userPresets; // "UserPresets"
     std::unique_ptr<juce::XmlElement> userBank;    // "Programs"
     std::array<std::unique_ptr<juce::XmlElement>, numFxUnits> defaultFxPrograms;

@@ -26,6 +26,17 @@ juce::File bankFileOf (const ZelAudioProcessor& processor)
     const juce::URL url = processor.getUserBankUrl();
     return url.isEmpty() ? juce::File() : url.getLocalFile();
 }
+
+/** The factory bank (root Programs) parsed from the embedded resource; an empty Programs element
+    when there is none. Only the first start and a broken bank file need it, so it is parsed when
+    asked and not kept. */
+std::unique_ptr<juce::XmlElement> parseFactoryBank()
+{
+    std::unique_ptr<juce::XmlElement> parsed;
+    if (const auto* resource = zelres::find (factoryResourceName))
+        parsed = juce::parseXML (juce::String::fromUTF8 (resource->data, resource->size));
+    return parsed != nullptr ? std::move (parsed) : std::make_unique<juce::XmlElement> ("Programs");
+}
 } // namespace
 
 juce::URL ZelAudioProcessor::getUserBankUrl() const
@@ -34,19 +45,6 @@ juce::URL ZelAudioProcessor::getUserBankUrl() const
     if (folder.isEmpty())
         return {};
     return juce::URL (folder.getLocalFile().getChildFile (bankFileName));
-}
-
-const juce::XmlElement& ZelAudioProcessor::getFactoryBank()
-{
-    if (factoryBank == nullptr || factoryBank->getNumChildElements() == 0)
-    {
-        std::unique_ptr<juce::XmlElement> parsed;
-        if (const auto* resource = zelres::find (factoryResourceName))
-            parsed = juce::parseXML (juce::String::fromUTF8 (resource->data, resource->size));
-        factoryBank =
-            parsed != nullptr ? std::move (parsed) : std::make_unique<juce::XmlElement> ("Programs");
-    }
-    return *factoryBank;
 }
 
 //==================================================================================================
@@ -76,7 +74,7 @@ void ZelAudioProcessor::loadUserBank (bool force)
                                "The bank file " + file.getFullPathName() +
                                    " cannot be read and cannot be moved aside. The factory programs "
                                    "are used until the next save of the bank.");
-            userBank = std::make_unique<juce::XmlElement> (getFactoryBank());
+            userBank = parseFactoryBank();
             userBank->setTagName ("Programs");
             return;
         }
@@ -100,7 +98,7 @@ void ZelAudioProcessor::loadUserBank (bool force)
         auto* program = userBank->getChildElement (k);
         const juce::String before = computePatchMd5 (*program);
         auto copy = std::make_unique<juce::XmlElement> (*program);
-        migrateProgramXml (*copy);
+        migrateProgramXml (*copy, effectUnits);
         juce::String after = computePatchMd5 (*copy);
         bool refreshed = false;
         if (after.isEmpty())
@@ -136,9 +134,9 @@ bool ZelAudioProcessor::saveUserBank()
 void ZelAudioProcessor::createDefaultUserBank()
 {
     auto bank = std::make_unique<juce::XmlElement> ("Programs");
-    const juce::XmlElement& factory = getFactoryBank();
-    for (int i = 0; i < 128 && i < factory.getNumChildElements(); ++i)
-        bank->addChildElement (new juce::XmlElement (*factory.getChildElement (i)));
+    const auto factory = parseFactoryBank();
+    for (int i = 0; i < 128 && i < factory->getNumChildElements(); ++i)
+        bank->addChildElement (new juce::XmlElement (*factory->getChildElement (i)));
     userBank = std::move (bank);
     bankRead = true;
     saveUserBank();
@@ -187,21 +185,6 @@ void ZelAudioProcessor::showLoadProgramFileDialog()
 }
 
 //==================================================================================================
-void ZelAudioProcessor::migrateProgramXml (juce::XmlElement& program) const
-{
-    ::migrateProgramXml (program, effectUnits);
-}
-
-void ZelAudioProcessor::addMissingParameters (juce::XmlElement& parameters) const
-{
-    ::addMissingParameters (parameters);
-}
-
-void ZelAudioProcessor::addMissingFxParameters (juce::XmlElement& fx) const
-{
-    ::addMissingFxParameters (fx, effectUnits);
-}
-
 void ZelAudioProcessor::reportBankProblem (const juce::String& title, const juce::String& message)
 {
     juce::Logger::writeToLog ("ZelAudioProcessor: " + title + ": " + message);

@@ -5,20 +5,12 @@
 #include "effects/NxfxCore.h"
 #include "engine/ParameterTable.h"
 #include "engine/ZelCore.h"
+#include "processor/HostState.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
-/** The value in general notation with six significant digits ("%g": 0.3, 0.04, 20000). */
-juce::String generalNotation (float value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", (double)value);
-    return juce::String (text);
-}
-
 /** Exact float comparison in which a NaN never differs. */
 bool valuesDiffer (float a, float b) noexcept
 {
@@ -67,7 +59,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const juce::String& i
         parameterId, name, juce::NormalisableRange<float> (row.minValue, row.maxValue, 0.0f, 1.0f),
         row.defaultValue,
         juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (
-            [] (float value, int) { return generalNotation (value); }));
+            [] (float value, int) { return hoststate::formatGeneral (value); }));
 }
 } // namespace
 

@@ -63,7 +63,9 @@ TEST (LoadingOverlayOnDesktop, FadesThroughAProxyWhileShowing)
         const float startAlpha = proxy->getAlpha();
         zeltest::pumpFor (250);
         if (fading != nullptr)
+        {
             EXPECT_LT (fading->getAlpha(), startAlpha) << "it fades";
+        }
 
         ASSERT_TRUE (zeltest::runUntil ([&] { return overlay.getOverlay() == nullptr; }, 3000));
         zeltest::pumpFor (100);

@@ -9,10 +9,7 @@
 #include "FactoryPatch.h"
 #include "FactoryRecipes.h"
 
-#include "effects/ZelChorus.h"
-#include "effects/ZelDelay.h"
-#include "effects/ZelPhaser.h"
-#include "effects/ZelReverb.h"
+#include "effects/NxfxCore.h"
 #include "engine/ZelCore.h"
 #include "processor/PatchDigest.h"
 #include "processor/ProgramElement.h"
@@ -25,19 +22,6 @@
 
 namespace
 {
-std::vector<std::unique_ptr<NxfxCore>> makeUnits()
-{
-    std::vector<std::unique_ptr<NxfxCore>> units;
-    units.push_back (std::make_unique<ZelPhaser>());
-    units.push_back (std::make_unique<ZelChorus>());
-    units.push_back (std::make_unique<ZelDelay>());
-    units.push_back (std::make_unique<ZelDelay>());
-    units.push_back (std::make_unique<ZelReverb>());
-    units[2]->setName (units[2]->getName() + "1");
-    units[3]->setName (units[3]->getName() + "2");
-    return units;
-}
-
 std::unique_ptr<juce::XmlElement> makeProgram (const factory::Patch& patch)
 {
     ZelCore engine;
@@ -50,7 +34,7 @@ std::unique_ptr<juce::XmlElement> makeProgram (const factory::Patch& patch)
     record.patchMD5.clear();
     engine.setProgramValues (record);
 
-    auto units = makeUnits();
+    auto units = makeFxChain();
     for (int u = 0; u < factory::numFxUnits; ++u)
     {
         NxfxCore& unit = *units[(size_t)u];
