@@ -313,42 +313,39 @@ void ZelCore::stepControls (float tuneSemitones) noexcept
                               s.depth;
 
     // Envelopes, four lanes. The values of each lane's stage are gathered, then the rate table
-    // is read as lerpTable reads it, with the arithmetic for all lanes at once.
-    alignas (16) float setting[4], multiplier[4], low[4], high[4], start[4], end[4], shape[4];
-    const float* rateTable[4];
+    // is read as lerpTable reads it, with the arithmetic for all lanes at once. The gathers go
+    // straight into vector lanes: through a small array the compiler pairs the values in
+    // general registers, and the vector load behind those 8-byte stores stalls.
+    int stage[4];
     for (int e = 0; e < 4; ++e)
-    {
-        const int s = d.egState[e] < 0 ? 0 : (d.egState[e] > 4 ? 4 : d.egState[e]);
-        setting[e] = d.egRateSetting[s][e];
-        rateTable[e] = d.egRateTable[s];
-        multiplier[e] = d.egRateMultiplier[s];
-        start[e] = *d.egStartLevel[s][e];
-        end[e] = *d.egEndLevel[s][e];
-        shape[e] = *d.egShape[s][e];
-    }
+        stage[e] = d.egState[e] < 0 ? 0 : (d.egState[e] > 4 ? 4 : d.egState[e]);
+    auto gather = [&stage] (auto&& value) {
+        return Vec4::set (value (stage[0], 0), value (stage[1], 1), value (stage[2], 2), value (stage[3], 3));
+    };
+    const Vec4 setting = gather ([&d] (int s, int e) { return d.egRateSetting[s][e]; });
+    const Vec4 multiplier = gather ([&d] (int s, int) { return d.egRateMultiplier[s]; });
+    const Vec4 start = gather ([&d] (int s, int e) { return *d.egStartLevel[s][e]; });
+    const Vec4 end = gather ([&d] (int s, int e) { return *d.egEndLevel[s][e]; });
+    const Vec4 shape = gather ([&d] (int s, int e) { return *d.egShape[s][e]; });
     const Vec4 lastEntry = Vec4::splat (static_cast<float> (lastRateEntry));
     // Clamped like clampSafe: maxps gives the lower bound for NaN.
     const Vec4 position =
-        vmin (vmax ((Vec4::load (setting) - d.mod.egRate) * Vec4::splat (100.0f), Vec4::zero()), lastEntry);
+        vmin (vmax ((setting - d.mod.egRate) * Vec4::splat (100.0f), Vec4::zero()), lastEntry);
     const Vec4i entry = truncToInt (position);
     const Vec4 fraction = position - toFloat (entry);
+    int k[4];
     for (int e = 0; e < 4; ++e)
-    {
-        const int k = entry[e];
-        low[e] = rateTable[e][k];
-        high[e] = rateTable[e][k < lastRateEntry ? k + 1 : lastRateEntry];
-    }
-    const Vec4 vLow = Vec4::load (low);
+        k[e] = entry[e];
+    const Vec4 vLow = gather ([&d, &k] (int s, int e) { return d.egRateTable[s][k[e]]; });
+    const Vec4 vHigh = gather ([&d, &k] (int s, int e)
+                               { return d.egRateTable[s][k[e] < lastRateEntry ? k[e] + 1 : lastRateEntry]; });
     // At the last entry itself the table value is taken as it is.
-    const Vec4 rateValue =
-        select (cmpGe (position, lastEntry), vLow, vLow + (Vec4::load (high) - vLow) * fraction);
-    const Vec4 rate = rateValue * Vec4::load (multiplier);
+    const Vec4 rateValue = select (cmpGe (position, lastEntry), vLow, vLow + (vHigh - vLow) * fraction);
+    const Vec4 rate = rateValue * multiplier;
     const Vec4 progress = vmax (d.egProgress - rate, Vec4::zero());
     const Vec4 p2 = progress * progress;
-    const Vec4 sh = Vec4::load (shape);
-    const Vec4 curve = (Vec4::splat (1.0f) - sh) * progress + sh * p2 * p2;
-    const Vec4 vEnd = Vec4::load (end);
-    d.egOutput = vEnd + (Vec4::load (start) - vEnd) * curve;
+    const Vec4 curve = (Vec4::splat (1.0f) - shape) * progress + shape * p2 * p2;
+    d.egOutput = end + (start - end) * curve;
     d.egProgress = progress;
     for (int e = 0; e < 4; ++e)
     {
@@ -418,7 +415,7 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
     d.oscPitchFrac = pitchFrac;
     const float* sawTable[4];
     const float* wave2Table[4];
-    alignas (16) float inc[4];
+    float inc[4];
     for (int l = 0; l < 4; ++l)
     {
         const int k = whole[l];
@@ -429,7 +426,8 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
         sawTable[l] = WaveBank::table (0, k);
         wave2Table[l] = WaveBank::table (static_cast<int> (waveNumber), k);
     }
-    const Vec4 increment = Vec4::load (inc);
+    // Lane by lane into the vector (see the envelope gathers in stepControls).
+    const Vec4 increment = Vec4::set (inc[0], inc[1], inc[2], inc[3]);
     const Vec4 inverseIncrement = one / increment;
     d.oscIncrement = increment;
 
@@ -458,20 +456,15 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
                 zero, Vec4::splat (maxPitch));
     const Vec4i indexWhole = truncToInt (index);
     const Vec4 indexFrac = index - toFloat (indexWhole);
-    alignas (16) float g0[4] = {}, g1[4] = {}, c0[4] = {}, c1[4] = {}, w0[4] = {}, w1[4] = {};
-    for (int l = 0; l < 2; ++l)
+    const int k0 = indexWhole[0], k1 = indexWhole[1]; // 0..172; entry k + 1 exists (173 repeats 172)
+    auto lerp2 = [&indexFrac, k0, k1] (const float* table)
     {
-        const int k = indexWhole[l]; // 0..172; entry k + 1 exists (173 repeats 172)
-        g0[l] = ladderGainTable[k];
-        g1[l] = ladderGainTable[k + 1];
-        c0[l] = resonanceCompensationTable[k];
-        c1[l] = resonanceCompensationTable[k + 1];
-        w0[l] = cutoffWarpTable[k];
-        w1[l] = cutoffWarpTable[k + 1];
-    }
-    const Vec4 gain = Vec4::load (g0) + (Vec4::load (g1) - Vec4::load (g0)) * indexFrac;
-    const Vec4 comp = Vec4::load (c0) + (Vec4::load (c1) - Vec4::load (c0)) * indexFrac;
-    const Vec4 warp = Vec4::load (w0) + (Vec4::load (w1) - Vec4::load (w0)) * indexFrac;
+        const Vec4 low = Vec4::set (table[k0], table[k1], 0.0f, 0.0f);
+        return low + (Vec4::set (table[k0 + 1], table[k1 + 1], 0.0f, 0.0f) - low) * indexFrac;
+    };
+    const Vec4 gain = lerp2 (ladderGainTable);
+    const Vec4 comp = lerp2 (resonanceCompensationTable);
+    const Vec4 warp = lerp2 (cutoffWarpTable);
     const Vec4 r = vclamp (d.filterResonance + m.filterResonance, zero, one);
     const Vec4 res2 = r * r;
     const Vec4 drive = Vec4::set (*d.filterDrive[0], *d.filterDrive[1], 0.0f, 0.0f);
@@ -674,8 +667,10 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
     d.decimX2 = x2;
     d.decimY1 = yd1;
     d.decimY2 = yd2;
-    d.decimatedPath1 = yd1[0];
-    d.decimatedPath2 = yd1[1];
+    // Read back from the stored state: a lane read of the local would make the compiler keep it
+    // in two 8-byte halves, and rebuilding the vector from them stalls store forwarding.
+    d.decimatedPath1 = d.decimY1[0];
+    d.decimatedPath2 = d.decimY1[1];
 }
 
 // ---- Filter 3 and the output stages --------------------------------------------------------
