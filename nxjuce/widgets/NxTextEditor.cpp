@@ -1,5 +1,7 @@
 #include "nxjuce/widgets/NxTextEditor.h"
 
+#include "nxjuce/widgets/NxScreenKeyboard.h"
+
 namespace nxjuce
 {
 namespace
@@ -96,10 +98,13 @@ void NxTextEditor::showScreenKeyboard()
     if (host == nullptr)
         return;
 
-    // The on-screen keyboard is made here, for this editor, once the kit has one: it becomes the
-    // host's front-most child across the host's bottom edge, keeping its own height, that is
-    // (0, host height - keyboard height, host width, keyboard height).
-    juce::ignoreUnused (host);
+    // The host's front-most child across its bottom edge, keeping the keyboard's own height.
+    screenKeyboard = std::make_unique<NxScreenKeyboard>();
+    screenKeyboard->setTargetEditor (this);
+    const int height = screenKeyboard->getHeight();
+    host->addAndMakeVisible (screenKeyboard.get());
+    screenKeyboard->toFront (false);
+    screenKeyboard->setBounds (0, host->getHeight() - height, host->getWidth(), height);
 }
 
 void NxTextEditor::hideScreenKeyboard()

@@ -7,6 +7,8 @@
 
 namespace nxjuce
 {
+class NxScreenKeyboard;
+
 /** A juce::TextEditor in which Return and Escape (without Shift, Ctrl or Alt) end the edit by
     giving the keyboard focus away, so every edit ends in a focus loss. Escape sets
     dismissedWithEscape, Return clears it, and every focus gain clears it too, so in the focus-loss
@@ -43,7 +45,7 @@ private:
     void hideScreenKeyboard();
 
     // Shown only while the editor has the focus and useScreenKeyboard is set.
-    std::unique_ptr<juce::Component> screenKeyboard;
+    std::unique_ptr<NxScreenKeyboard> screenKeyboard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NxTextEditor)
 };

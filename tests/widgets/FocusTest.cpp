@@ -135,14 +135,15 @@ TEST (NxTextEditorFocus, FocusGainClearsTheEscapeFlagAfterTheCallback)
     EXPECT_EQ (host.editor.getText(), "abcx") << "other keys go to the text editor";
 }
 
-TEST (NxTextEditorFocus, ScreenKeyboardHookAddsNothingYet)
+TEST (NxTextEditorFocus, ScreenKeyboardSitsOnTheHostsBottomEdgeWhileFocused)
 {
     ZELTEST_REQUIRE_DISPLAY();
     EditorHost host;
     host.editor.useScreenKeyboard = true;
     juce::Component keyboardHost;
     host.addAndMakeVisible (keyboardHost);
-    keyboardHost.setBounds (0, 60, 400, 60);
+    keyboardHost.setBounds (0, 0, 400, 200);
+    keyboardHost.setInterceptsMouseClicks (false, true);
     bool asked = false;
     host.editor.setKeyboardParentProvider (
         [&]() -> juce::Component*
@@ -150,11 +151,14 @@ TEST (NxTextEditorFocus, ScreenKeyboardHookAddsNothingYet)
             asked = true;
             return &keyboardHost;
         });
+    host.setSize (400, 200);
     zeltest::DesktopWindow window (host);
     ASSERT_TRUE (zeltest::grabFocusAndWait (host.editor));
     EXPECT_TRUE (asked);
-    EXPECT_EQ (keyboardHost.getNumChildComponents(), 0);
+    ASSERT_EQ (keyboardHost.getNumChildComponents(), 1);
+    EXPECT_EQ (keyboardHost.getChildComponent (0)->getBounds(), juce::Rectangle<int> (0, 200 - 152, 400, 152));
     EXPECT_TRUE (host.type (KeyPress (KeyPress::returnKey)));
+    EXPECT_EQ (keyboardHost.getNumChildComponents(), 0) << "the keyboard leaves with the focus";
     EXPECT_EQ (host.events.size(), 2u);
 }
 
