@@ -10,6 +10,7 @@
 #include "engine/render/RenderMath.h"
 
 #include <cstring>
+#include <utility>
 
 #if ZEL_VEC4_SSE2
 #include <xmmintrin.h>
@@ -148,6 +149,20 @@ inline void runPendingFilter3 (DspState& d, int count) noexcept
     const int to = from + count <= allpassStageCount ? from + count : allpassStageCount + 1;
     filter3Stages (d.filter3State, d.filter3Partial, d.filter3Coefficient, from, to);
     d.filter3NextStage = to > allpassStageCount ? 0 : to;
+}
+
+/** Zeroes the modulation accumulators with 16-byte stores, written out one by one: as a loop or a
+    memset the compiler makes it a string instruction, whose start-up costs more than the stores. */
+template <size_t... i> inline void clearBlocks (float* p, std::index_sequence<i...>) noexcept
+{
+    (Vec4::zero().store (p + 4 * i), ...);
+}
+
+inline void clearAccumulators (ModAccumulators& mod) noexcept
+{
+    static_assert (sizeof (ModAccumulators) % sizeof (Vec4) == 0 && alignof (ModAccumulators) >= 16);
+    clearBlocks (reinterpret_cast<float*> (&mod),
+                 std::make_index_sequence<sizeof (ModAccumulators) / sizeof (Vec4)>());
 }
 
 /** Sign-mask Vec4 lanes to 0/1 floats. */
@@ -303,7 +318,7 @@ void ZelCore::stepControls (float tuneSemitones) noexcept
 
     // Modulation slots: sources carry the values of the previous sample. A slot whose
     // destination is "None" writes the sink, which nothing reads: it is skipped.
-    std::memset (&d.mod, 0, sizeof (d.mod));
+    clearAccumulators (d.mod);
     const float* const sink = &d.mod.sink;
     for (const ModSlot& s : d.modSlots)
         if (s.destination != sink)
