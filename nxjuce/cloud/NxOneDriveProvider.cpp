@@ -1,0 +1,602 @@
+#include "nxjuce/cloud/NxOneDriveProvider.h"
+
+#include "nxjuce/cloud/NxCachedLoad.h"
+#include "nxjuce/cloud/NxCloudHttp.h"
+
+#include <juce_events/juce_events.h>
+
+namespace nxjuce
+{
+namespace
+{
+const char* const refreshScope = "files.ReadWrite offline_access";
+const char* const networkError = "Network error: Stream creation failed.";
+const char* const emptyPathMessage = "File path cannot be empty.";
+const char* const invalidPathMessage = "Invalid file path";
+const char* const notFoundMessage = "File not found or metadata request failed.";
+const char* const downloadFailedMessage = "Failed to download file content.";
+
+juce::String parameterEscaped (const juce::String& value)
+{
+    return juce::URL::addEscapeChars (value, true);
+}
+
+/** A component that would climb out of the drive's root (or stand for itself): the address
+    would be normalised to another Graph resource. */
+bool hasDotComponent (const juce::String& path)
+{
+    for (const auto& component : juce::StringArray::fromTokens (path, "/", ""))
+        if (component == ".." || component == ".")
+            return true;
+    return false;
+}
+
+void post (std::function<void()> step)
+{
+    juce::MessageManager::callAsync (std::move (step));
+}
+} // namespace
+
+NxOneDriveProvider::NxOneDriveProvider (juce::String id, Options opts)
+    : clientId (std::move (id)), options (std::move (opts)),
+      tokenFile (tokenFileName, options.tokenFolder, options.keyFile),
+      uploads (
+          [this] (const juce::String& path)
+          {
+              juce::MemoryBlock data;
+              if (auto c = cache())
+                  c->loadFile (path,
+                               [&data] (bool ok, juce::MemoryBlock content, juce::String)
+                               {
+                                   if (ok)
+                                       data = std::move (content);
+                               });
+              return data;
+          },
+          [this] (const juce::String& path, const juce::MemoryBlock& data, ResultCallback done)
+          { uploadByPath (path, data, std::move (done)); },
+          [this] (SyncStatus status, const juce::String& message)
+          {
+              if (onSyncStatusChanged)
+                  onSyncStatusChanged (status, message);
+          })
+{
+}
+
+NxOneDriveProvider::~NxOneDriveProvider()
+{
+    uploads.stop();
+}
+
+// ---- status and names ----
+
+int NxOneDriveProvider::getAuthStatus()
+{
+    return authStatus.load();
+}
+
+juce::String NxOneDriveProvider::getProviderName()
+{
+    return "OneDrive";
+}
+
+int NxOneDriveProvider::getProviderType()
+{
+    return oneDrive;
+}
+
+// ---- tokens ----
+
+juce::int64 NxOneDriveProvider::now() const
+{
+    return options.clock ? options.clock() : juce::Time::currentTimeMillis();
+}
+
+NxOneDriveProvider::TokenState NxOneDriveProvider::tokens() const
+{
+    const juce::ScopedLock sl (tokenLock);
+    return tokenState;
+}
+
+juce::File NxOneDriveProvider::getTokenFile() const
+{
+    return tokenFile.getFile();
+}
+
+void NxOneDriveProvider::saveTokens()
+{
+    const auto t = tokens();
+    tokenFile.save ({t.accessToken, t.refreshToken, t.tokenExpiry});
+}
+
+bool NxOneDriveProvider::loadTokens()
+{
+    const auto stored = tokenFile.load();
+    if (!stored)
+        return false;
+    {
+        const juce::ScopedLock sl (tokenLock);
+        tokenState.accessToken = stored->accessToken;
+        tokenState.refreshToken = stored->refreshToken;
+        tokenState.tokenExpiry = stored->tokenExpiry;
+    }
+    authStatus = isTokenValid() ? authenticated : notAuthenticated;
+    return true;
+}
+
+void NxOneDriveProvider::setTokens (const juce::String& access, const juce::String& refresh)
+{
+    {
+        const juce::ScopedLock sl (tokenLock);
+        tokenState.accessToken = access;
+        if (refresh.isNotEmpty())
+            tokenState.refreshToken = refresh;
+        tokenState.tokenExpiry = now() + tokenLifetimeMs;
+    }
+    authStatus = authenticated;
+    saveTokens();
+}
+
+bool NxOneDriveProvider::isTokenValid() const
+{
+    const auto t = tokens();
+    return t.accessToken.isNotEmpty() && now() < t.tokenExpiry;
+}
+
+void NxOneDriveProvider::signOut()
+{
+    {
+        const juce::ScopedLock sl (tokenLock);
+        tokenState.accessToken.clear();
+        tokenState.refreshToken.clear();
+        tokenState.tokenExpiry = 0;
+        ++tokenState.epoch;
+    }
+    authStatus = notAuthenticated;
+    if (tokenFile.getFile().exists())
+        tokenFile.remove();
+}
+
+void NxOneDriveProvider::authenticate (ResultCallback callback)
+{
+    if (isTokenValid())
+    {
+        authStatus = authenticated;
+        if (callback)
+            post ([callback] { callback (true, "Already authenticated"); });
+        return;
+    }
+
+    if (tokens().refreshToken.isNotEmpty())
+    {
+        authStatus = authenticating;
+        auto self = std::static_pointer_cast<NxOneDriveProvider> (shared_from_this());
+        refreshAccessToken (
+            [self, callback] (bool ok, juce::String message)
+            {
+                post (
+                    [self, callback, ok, message]
+                    {
+                        self->authStatus = ok ? authenticated : notAuthenticated;
+                        if (callback)
+                            callback (ok, ok ? juce::String ("Refreshed token successfully") : message);
+                    });
+            });
+        return;
+    }
+
+    authStatus = notAuthenticated;
+    if (callback)
+        post ([callback] { callback (false, "device flow authentication required"); });
+}
+
+void NxOneDriveProvider::refreshAccessToken (ResultCallback callback)
+{
+    const auto t = tokens();
+    if (t.refreshToken.isEmpty())
+    {
+        if (callback)
+            post ([callback] { callback (false, "No refresh token available."); });
+        return;
+    }
+
+    std::weak_ptr<NxCloudStorageProvider> weak = shared_from_this();
+    const auto url =
+        NxCloudEndpoints::trimmed (options.endpoints.microsoftLoginBase) + "/consumers/oauth2/v2.0/token";
+    const auto body = "client_id=" + parameterEscaped (clientId) +
+                      "&scope=" + parameterEscaped (refreshScope) +
+                      "&refresh_token=" + parameterEscaped (t.refreshToken) + "&grant_type=refresh_token";
+    const auto epoch = t.epoch;
+
+    juce::Thread::launch (
+        [weak, callback, url, body, epoch]
+        {
+            cloudhttp::Response response;
+            {
+                // The provider lives while the exchange runs; it may end here when it was the last owner.
+                auto provider = weak.lock();
+                if (provider == nullptr)
+                    return;
+
+                cloudhttp::Request request;
+                request.url = url;
+                request.method = "POST";
+                request.headers.set ("Content-Type", "application/x-www-form-urlencoded");
+                request.body = cloudhttp::utf8Bytes (body);
+                request.parametersInPostData = true;
+                request.connectTimeoutMs = 30000;
+                response = cloudhttp::perform (request);
+            }
+
+            if (!response.opened)
+            {
+                if (callback)
+                    post ([callback] { callback (false, networkError); });
+                return;
+            }
+
+            const auto text = response.text();
+            const auto json = juce::JSON::parse (text);
+            auto* object = json.getDynamicObject();
+            if (response.isSuccess() && object != nullptr && object->hasProperty ("access_token"))
+            {
+                const auto access = json["access_token"].toString();
+                const auto refresh = json["refresh_token"].toString();
+                post (
+                    [weak, callback, access, refresh, epoch]
+                    {
+                        auto provider = std::static_pointer_cast<NxOneDriveProvider> (weak.lock());
+                        if (provider == nullptr)
+                            return;
+                        // A sign-out while the refresh ran stays a sign-out.
+                        if (provider->tokens().epoch != epoch)
+                        {
+                            if (callback)
+                                callback (false, "Signed out while the token was refreshed.");
+                            return;
+                        }
+                        provider->setTokens (access, refresh);
+                        if (callback)
+                            callback (true, {});
+                    });
+                return;
+            }
+
+            if (callback)
+            {
+                const auto message =
+                    "Refresh token failed. Status: " + juce::String (response.status) + ", Response: " + text;
+                post ([callback, message] { callback (false, message); });
+            }
+        });
+}
+
+void NxOneDriveProvider::runAuthenticated (const juce::String& url, const juce::String& verb,
+                                           const juce::StringPairArray& headers,
+                                           const juce::MemoryBlock& body, ResponseCallback callback)
+{
+    runAuthenticated (url, verb, headers, body, std::move (callback), false);
+}
+
+void NxOneDriveProvider::runAuthenticated (const juce::String& url, const juce::String& verb,
+                                           const juce::StringPairArray& headers,
+                                           const juce::MemoryBlock& body, ResponseCallback callback,
+                                           bool refreshed)
+{
+    if (!isTokenValid())
+    {
+        if (refreshed) // refreshed and still not valid (the clock moved on): give up
+        {
+            if (callback)
+                post ([callback] { callback (false, 401, juce::var ("Authentication required.")); });
+            return;
+        }
+        auto self = std::static_pointer_cast<NxOneDriveProvider> (shared_from_this());
+        refreshAccessToken (
+            [self, url, verb, headers, body, callback] (bool ok, juce::String message)
+            {
+                if (ok)
+                    self->runAuthenticated (url, verb, headers, body, callback, true);
+                else if (callback)
+                    post ([callback, message] { callback (false, 401, juce::var (message)); });
+            });
+        return;
+    }
+
+    std::weak_ptr<NxCloudStorageProvider> weak = shared_from_this();
+    cloudhttp::Request request;
+    request.url = url;
+    request.method = verb;
+    request.headers = headers;
+    cloudhttp::setHeader (request.headers, "Authorization", "Bearer " + tokens().accessToken);
+    if (!body.isEmpty()) // (the framework copies an empty block with a null memcpy)
+        request.body = body;
+    request.parametersInPostData = cloudhttp::verbCarriesBody (verb);
+    request.connectTimeoutMs = 30000;
+
+    // sendRequest: the exchange on a thread of its own, with copies only.
+    juce::Thread::launch (
+        [weak, callback, request]
+        {
+            cloudhttp::Response response;
+            {
+                auto provider = weak.lock();
+                if (provider == nullptr)
+                    return;
+                response = cloudhttp::perform (request);
+            }
+
+            if (!response.opened)
+            {
+                post (
+                    [weak, callback]
+                    {
+                        if (weak.lock() != nullptr && callback)
+                            callback (false, 0, juce::var (networkError));
+                    });
+                return;
+            }
+
+            const auto text = response.text();
+            const auto json = text.isNotEmpty() ? juce::JSON::parse (text) : juce::var();
+            const int status = response.status;
+            post (
+                [weak, callback, status, json]
+                {
+                    if (weak.lock() != nullptr && callback)
+                        callback (status >= 200 && status <= 299, status, json);
+                });
+        });
+}
+
+// ---- unsupported operations ----
+
+void NxOneDriveProvider::listFiles (const juce::String&, ListCallback callback)
+{
+    if (callback)
+        post ([callback] { callback (false, {}, notImplementedMessage); });
+}
+
+void NxOneDriveProvider::uploadFile (const juce::String&, const juce::MemoryBlock&, const juce::String&,
+                                     ResultCallback callback)
+{
+    if (callback)
+        post ([callback] { callback (false, notImplementedMessage); });
+}
+
+void NxOneDriveProvider::downloadFile (const juce::String&, DataCallback callback)
+{
+    if (callback)
+        post ([callback] { callback (false, {}, notImplementedMessage); });
+}
+
+void NxOneDriveProvider::deleteFile (const juce::String&, ResultCallback callback)
+{
+    if (callback)
+        post ([callback] { callback (false, notImplementedMessage); });
+}
+
+void NxOneDriveProvider::createFolderPath (const juce::String&, const juce::String&, ResultCallback callback)
+{
+    if (callback)
+        post ([callback] { callback (false, notImplementedMessage); });
+}
+
+// ---- documents by path ----
+
+juce::String NxOneDriveProvider::encodePathComponents (const juce::String& path)
+{
+    juce::StringArray encoded;
+    for (const auto& component : juce::StringArray::fromTokens (path, "/", ""))
+        if (component.trim().isNotEmpty())
+            encoded.add (cloudhttp::escapeValue (component));
+    return encoded.joinIntoString ("/");
+}
+
+juce::Time NxOneDriveProvider::parseDateTime (const juce::String& text)
+{
+    // The framework reads exactly three fraction digits or none; the service may send up to seven.
+    auto normalised = text.trim();
+    const int dot = normalised.indexOfChar ('.');
+    if (dot > 0)
+    {
+        int end = dot + 1;
+        while (end < normalised.length() && juce::CharacterFunctions::isDigit (normalised[end]))
+            ++end;
+        auto fraction = normalised.substring (dot + 1, end);
+        fraction = (fraction + "000").substring (0, 3);
+        normalised = normalised.substring (0, dot + 1) + fraction + normalised.substring (end);
+    }
+    return juce::Time::fromISO8601 (normalised);
+}
+
+juce::String NxOneDriveProvider::itemUrl (const juce::String& encodedPath) const
+{
+    return NxCloudEndpoints::trimmed (options.endpoints.graphBase) + "/v1.0/me/drive/root:/" + encodedPath;
+}
+
+std::shared_ptr<NxCloudStorageProvider> NxOneDriveProvider::cache() const
+{
+    const juce::ScopedLock sl (cacheLock);
+    return localCacheProvider;
+}
+
+void NxOneDriveProvider::setLocalCacheProvider (std::shared_ptr<NxCloudStorageProvider> newCache)
+{
+    const juce::ScopedLock sl (cacheLock);
+    localCacheProvider = std::move (newCache);
+}
+
+bool NxOneDriveProvider::hasLocalCacheProvider()
+{
+    return cache() != nullptr;
+}
+
+void NxOneDriveProvider::getFileInfo (const juce::String& path,
+                                      std::function<void (bool success, const FileInfo& info)> callback)
+{
+    runAuthenticated (itemUrl (encodePathComponents (path)), "GET", {}, {},
+                      [callback] (bool success, int, const juce::var& json)
+                      {
+                          if (!callback)
+                              return;
+                          if (!success || !json.isObject())
+                          {
+                              callback (false, FileInfo());
+                              return;
+                          }
+                          FileInfo info;
+                          info.name = json["name"].toString();
+                          info.id = json["@microsoft.graph.downloadUrl"].toString();
+                          info.modified = parseDateTime (json["lastModifiedDateTime"].toString());
+                          info.size = json.hasProperty ("size") ? static_cast<juce::int64> (json["size"]) : 0;
+                          info.isFolder = json.hasProperty ("folder");
+                          callback (true, info);
+                      });
+}
+
+void NxOneDriveProvider::download (const juce::String& address, DataCallback callback)
+{
+    juce::Thread::launch (
+        [address, callback]
+        {
+            // The address comes from the service: only https: (or loopback http:) is opened, never
+            // a local file, and only a 2xx answer counts as the document's content.
+            bool ok = false;
+            juce::MemoryBlock content;
+            if (address.isNotEmpty() && cloudhttp::isAllowedAddress (address))
+            {
+                cloudhttp::Request request;
+                request.url = address;
+                request.connectTimeoutMs = 30000;
+                auto response = cloudhttp::perform (request);
+                ok = response.isSuccess();
+                if (ok)
+                    content = std::move (response.body);
+            }
+            if (callback)
+                post (
+                    [callback, ok, content]
+                    {
+                        if (ok)
+                            callback (true, content, {});
+                        else
+                            callback (false, {}, downloadFailedMessage);
+                    });
+        });
+}
+
+void NxOneDriveProvider::loadFile (const juce::String& path, DataCallback callback)
+{
+    auto self = std::static_pointer_cast<NxOneDriveProvider> (shared_from_this());
+
+    if (hasLocalCacheProvider())
+    {
+        NxCachedLoad::Steps steps;
+        steps.currentCache = [self] { return self->cache(); };
+        steps.fetchInfo = [self] (const juce::String& p, NxCachedLoad::InfoCallback done)
+        {
+            if (hasDotComponent (p))
+                post ([done] { done (false, FileInfo()); });
+            else
+                self->getFileInfo (p, std::move (done));
+        };
+        steps.download = [] (const juce::String&, const FileInfo& info, DataCallback done)
+        { download (info.id, std::move (done)); };
+        NxCachedLoad::start (path, std::move (callback), std::move (steps));
+        return;
+    }
+
+    if (encodePathComponents (path).isEmpty() || hasDotComponent (path))
+    {
+        const juce::String message = hasDotComponent (path) ? invalidPathMessage : emptyPathMessage;
+        if (callback)
+            post ([callback, message] { callback (false, {}, message); });
+        return;
+    }
+
+    getFileInfo (path,
+                 [self, callback] (bool ok, const FileInfo& info)
+                 {
+                     if (!ok)
+                     {
+                         if (callback)
+                             post ([callback] { callback (false, {}, notFoundMessage); });
+                         return;
+                     }
+                     download (info.id, callback);
+                 });
+}
+
+void NxOneDriveProvider::saveFile (const juce::String& path, const juce::MemoryBlock& data,
+                                   ResultCallback callback)
+{
+    if (auto c = cache())
+    {
+        c->saveFile (path, data,
+                     [this, &path, &callback] (bool ok, juce::String message)
+                     {
+                         if (ok)
+                             queueBackgroundUpload (path);
+                         if (callback)
+                             callback (ok, message);
+                     });
+        return;
+    }
+    uploadByPath (path, data, std::move (callback));
+}
+
+void NxOneDriveProvider::queueBackgroundUpload (const juce::String& path)
+{
+    uploads.queue (path, shared_from_this());
+}
+
+void NxOneDriveProvider::uploadByPath (const juce::String& path, const juce::MemoryBlock& data,
+                                       ResultCallback callback)
+{
+    const auto encoded = encodePathComponents (path);
+    if (encoded.isEmpty() || hasDotComponent (path))
+    {
+        const juce::String message = encoded.isEmpty() ? emptyPathMessage : invalidPathMessage;
+        if (callback)
+            post ([callback, message] { callback (false, message); });
+        return;
+    }
+
+    juce::StringPairArray headers;
+    headers.set ("Content-Type", "application/octet-stream");
+    runAuthenticated (itemUrl (encoded) + ":/content", "PUT", headers, data,
+                      [callback, path] (bool success, int status, const juce::var& json)
+                      {
+                          if (!callback)
+                              return;
+                          if (success)
+                          {
+                              post ([callback] { callback (true, "Upload successful"); });
+                              return;
+                          }
+                          const auto message = "Upload failed for file: " + path +
+                                               ". Status: " + juce::String (status) +
+                                               ", Response: " + juce::JSON::toString (json);
+                          post ([callback, message] { callback (false, message); });
+                      });
+}
+
+bool NxOneDriveProvider::uploadFileSync (const juce::String& path, const juce::MemoryBlock& data)
+{
+    const auto encoded = encodePathComponents (path);
+    if (encoded.isEmpty() || hasDotComponent (path) || !isTokenValid())
+        return false;
+
+    cloudhttp::Request request;
+    request.url = itemUrl (encoded) + ":/content";
+    request.method = "PUT";
+    request.headers.set ("Content-Type", "application/octet-stream");
+    request.headers.set ("Authorization", "Bearer " + tokens().accessToken);
+    if (!data.isEmpty())
+        request.body = data;
+    request.parametersInPostData = true;
+    request.connectTimeoutMs = 15000;
+    return cloudhttp::perform (request).isSuccess();
+}
+} // namespace nxjuce

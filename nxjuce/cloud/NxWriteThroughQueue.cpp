@@ -1,0 +1,123 @@
+#include "nxjuce/cloud/NxWriteThroughQueue.h"
+
+#include "nxjuce/cloud/NxCloudHttp.h"
+
+#include <algorithm>
+
+namespace nxjuce
+{
+namespace
+{
+// Signals its event when the last copy of the upload's completion goes, called or not.
+struct CompletionSignal
+{
+    explicit CompletionSignal (std::shared_ptr<juce::WaitableEvent> e) : event (std::move (e)) {}
+    ~CompletionSignal() { event->signal(); }
+    std::shared_ptr<juce::WaitableEvent> event;
+};
+} // namespace
+
+NxWriteThroughQueue::NxWriteThroughQueue (ReadCache r, Upload u, Report rep)
+    : readCache (std::move (r)), upload (std::move (u)), report (std::move (rep))
+{
+}
+
+NxWriteThroughQueue::~NxWriteThroughQueue()
+{
+    stop();
+}
+
+void NxWriteThroughQueue::queue (const juce::String& path, std::shared_ptr<void> keepAlive)
+{
+    const juce::ScopedLock sl (lock);
+    if (std::find (pending.begin(), pending.end(), path) == pending.end())
+        pending.push_back (path);
+    if (isUploading)
+        return;
+    isUploading = true;
+    const auto myGeneration = generation;
+    cloudhttp::launchTask ([this, myGeneration, keepAlive = std::move (keepAlive)]
+                           { processPendingUploads (myGeneration); });
+}
+
+bool NxWriteThroughQueue::isRunning() const
+{
+    const juce::ScopedLock sl (lock);
+    return isUploading;
+}
+
+juce::StringArray NxWriteThroughQueue::waitingPaths() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray paths;
+    for (const auto& p : pending)
+        paths.add (p);
+    return paths;
+}
+
+void NxWriteThroughQueue::stop()
+{
+    const juce::ScopedLock sl (lock);
+    if (isUploading)
+    {
+        isUploading = false;
+        ++generation;
+    }
+}
+
+void NxWriteThroughQueue::processPendingUploads (juce::uint32 myGeneration)
+{
+    for (;;)
+    {
+        juce::String path;
+        {
+            const juce::ScopedLock sl (lock);
+            if (!isUploading || generation != myGeneration)
+                return;
+            if (pending.empty())
+            {
+                isUploading = false;
+                if (report)
+                    report (NxCloudStorageProvider::idle, {});
+                return;
+            }
+            path = pending.front();
+            pending.pop_front();
+        }
+
+        if (report)
+            report (NxCloudStorageProvider::syncing, "Uploading " + path);
+
+        const auto data = readCache ? readCache (path) : juce::MemoryBlock();
+        if (data.isEmpty())
+        {
+            if (report)
+                report (NxCloudStorageProvider::syncError, cacheReadErrorMessage);
+            continue;
+        }
+        uploadAndWait (path, data);
+    }
+}
+
+void NxWriteThroughQueue::uploadAndWait (const juce::String& path, const juce::MemoryBlock& data)
+{
+    auto finished = std::make_shared<juce::WaitableEvent> (true);
+    {
+        auto signal = std::make_shared<CompletionSignal> (finished);
+        auto reportFn = report;
+        upload (path, data,
+                [signal, reportFn, path] (bool ok, juce::String message)
+                {
+                    if (reportFn)
+                    {
+                        if (ok)
+                            reportFn (NxCloudStorageProvider::synced, "Synced: " + path);
+                        else
+                            reportFn (NxCloudStorageProvider::syncError, "Sync Error: " + message);
+                    }
+                    signal->event->signal();
+                });
+    }
+    finished->wait();
+}
+} // namespace nxjuce

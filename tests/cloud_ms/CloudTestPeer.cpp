@@ -1,0 +1,138 @@
+#include "CloudTestPeer.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace cloudtest
+{
+std::string percentDecode (const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '+')
+            out += ' ';
+        else if (c == '%' && i + 2 < text.size())
+        {
+            out += (char)std::stoi (text.substr (i + 1, 2), nullptr, 16);
+            i += 2;
+        }
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::map<std::string, std::string> decodeForm (const std::string& body)
+{
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    while (start <= body.size() && !body.empty())
+    {
+        auto end = body.find ('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        const auto pair = body.substr (start, end - start);
+        const auto eq = pair.find ('=');
+        if (eq == std::string::npos)
+            fields[percentDecode (pair)] = {};
+        else
+            fields[percentDecode (pair.substr (0, eq))] = percentDecode (pair.substr (eq + 1));
+        start = end + 1;
+        if (end == body.size())
+            break;
+    }
+    return fields;
+}
+
+ScriptedPeer::ScriptedPeer()
+    : server ([this] (const zeltest::HttpRequest& request) { return answer (request); })
+{
+}
+
+void ScriptedPeer::script (const std::string& method, const std::string& path,
+                           std::vector<zeltest::HttpResponse> replies)
+{
+    std::lock_guard<std::mutex> g (lock);
+    scripts[method + " " + path] = std::deque<zeltest::HttpResponse> (replies.begin(), replies.end());
+}
+
+void ScriptedPeer::setFallback (std::function<zeltest::HttpResponse (const zeltest::HttpRequest&)> fallback)
+{
+    std::lock_guard<std::mutex> g (lock);
+    fallbackHandler = std::move (fallback);
+}
+
+zeltest::HttpResponse ScriptedPeer::answer (const zeltest::HttpRequest& request)
+{
+    std::function<zeltest::HttpResponse (const zeltest::HttpRequest&)> fallback;
+    {
+        std::lock_guard<std::mutex> g (lock);
+        log.push_back ({request, std::chrono::steady_clock::now()});
+        auto it = scripts.find (request.method + " " + request.path());
+        if (it != scripts.end() && !it->second.empty())
+        {
+            auto reply = it->second.front();
+            if (it->second.size() > 1)
+                it->second.pop_front();
+            return reply;
+        }
+        fallback = fallbackHandler;
+    }
+    if (fallback)
+        return fallback (request);
+    return zeltest::httpStatus (404, "Not Found", "{\"error\":\"no route\"}", "application/json");
+}
+
+std::vector<Recorded> ScriptedPeer::received (const std::string& path) const
+{
+    std::lock_guard<std::mutex> g (lock);
+    if (path.empty())
+        return log;
+    std::vector<Recorded> matching;
+    for (const auto& r : log)
+        if (r.request.path() == path)
+            matching.push_back (r);
+    return matching;
+}
+
+size_t ScriptedPeer::count (const std::string& path) const
+{
+    return received (path).size();
+}
+
+zeltest::HttpResponse json (int status, const std::string& body, int delayMs)
+{
+    auto reply = zeltest::httpStatus (status, status < 300 ? "OK" : "Error", body, "application/json");
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+juce::MemoryBlock bytesOf (const std::string& text)
+{
+    return juce::MemoryBlock (text.data(), text.size());
+}
+
+std::string textOf (const juce::MemoryBlock& data)
+{
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
+
+juce::String closedPortBase()
+{
+    // Bind a port and close it again: nothing listens there afterwards.
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length);
+    const int port = ntohs (address.sin_port);
+    ::close (fd);
+    return "http://127.0.0.1:" + juce::String (port);
+}
+} // namespace cloudtest

@@ -1,0 +1,163 @@
+#include "OneDriveFixture.h"
+
+namespace cloudtest
+{
+namespace
+{
+std::string jsonQuoted (const std::string& text)
+{
+    return juce::JSON::toString (juce::var (juce::String (text))).toStdString();
+}
+
+/** Decodes every "%XX" of an address path ("+" stays as it is). Decoding the whole path at once
+    is the same as decoding each segment, since an escaped "/" does not occur in these tests. */
+std::string decodedPath (const std::string& encoded)
+{
+    std::string decoded;
+    for (size_t i = 0; i < encoded.size(); ++i)
+    {
+        if (encoded[i] == '%' && i + 2 < encoded.size())
+        {
+            decoded += (char)std::stoi (encoded.substr (i + 1, 2), nullptr, 16);
+            i += 2;
+        }
+        else
+            decoded += encoded[i];
+    }
+    return decoded;
+}
+} // namespace
+
+void FakeDrive::put (const std::string& path, Item item)
+{
+    std::lock_guard<std::mutex> g (lock);
+    items[path] = std::move (item);
+}
+
+std::optional<FakeDrive::Item> FakeDrive::get (const std::string& path) const
+{
+    std::lock_guard<std::mutex> g (lock);
+    if (auto it = items.find (path); it != items.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::optional<zeltest::HttpResponse> FakeDrive::handle (const zeltest::HttpRequest& request)
+{
+    const auto path = request.path();
+    const std::string prefix = itemPrefix;
+
+    if (path.rfind ("/dl/", 0) == 0)
+    {
+        const auto item = get (decodedPath (path.substr (4)));
+        if (downloadStatus != 200)
+            return json (downloadStatus, R"({"error":{"code":"accessDenied"}})");
+        if (!item)
+            return json (404, R"({"error":{"code":"itemNotFound"}})");
+        return zeltest::httpOk (item->content, "application/octet-stream");
+    }
+
+    if (path.rfind (prefix, 0) != 0)
+        return std::nullopt;
+
+    if (request.header ("Authorization").rfind ("Bearer ", 0) != 0)
+        return json (401, R"({"error":{"code":"InvalidAuthenticationToken","message":"No token"}})");
+
+    auto rest = path.substr (prefix.size());
+    const std::string contentSuffix = ":/content";
+    if (request.method == "PUT" && rest.size() >= contentSuffix.size() &&
+        rest.compare (rest.size() - contentSuffix.size(), contentSuffix.size(), contentSuffix) == 0)
+    {
+        const auto itemPath = decodedPath (rest.substr (0, rest.size() - contentSuffix.size()));
+        Item item;
+        item.content = request.body;
+        item.modified = juce::Time::getCurrentTime().toISO8601 (true).toStdString();
+        put (itemPath, item);
+        return json (201, R"({"id":"new-id","name":"x"})");
+    }
+
+    if (request.method != "GET")
+        return json (405, R"({"error":{"code":"invalidRequest"}})");
+
+    const auto itemPath = decodedPath (rest);
+    const auto item = get (itemPath);
+    if (!item)
+        return json (404,
+                     R"({"error":{"code":"itemNotFound","message":"The resource could not be found."}})");
+
+    std::string body = "{\"name\":" + jsonQuoted (itemPath.substr (itemPath.rfind ('/') + 1)) +
+                       ",\"lastModifiedDateTime\":" + jsonQuoted (item->modified);
+    if (item->folder)
+        body += ",\"folder\":{\"childCount\":0}";
+    else
+    {
+        const auto address = item->downloadUrl.empty() ? baseUrl + "/dl/" + rest : item->downloadUrl;
+        body += ",\"size\":" + std::to_string (item->content.size()) +
+                ",\"@microsoft.graph.downloadUrl\":" + jsonQuoted (address);
+    }
+    body += "}";
+    return json (200, body);
+}
+
+void OneDriveTest::SetUp()
+{
+    tokenFolder = zeltest::freshFolder ("onedrive-tokens");
+    cacheRoot = zeltest::freshFolder ("onedrive-cache");
+    keyFile = zeltest::testHome().getChildFile ("keys/cloud.key").getFullPathName().toStdString();
+    peer.setFallback (
+        [this] (const zeltest::HttpRequest& request)
+        {
+            if (auto reply = drive.handle (request))
+                return *reply;
+            return json (404, R"({"error":"no route"})");
+        });
+}
+
+void OneDriveTest::TearDown()
+{
+    releaseAndDrain();
+}
+
+std::shared_ptr<nxjuce::NxOneDriveProvider> OneDriveTest::makeProvider (juce::String loginBase)
+{
+    nxjuce::NxOneDriveProvider::Options options;
+    options.endpoints.microsoftLoginBase = loginBase.isNotEmpty() ? loginBase : peer.base();
+    options.endpoints.graphBase = peer.base();
+    options.tokenFolder = tokenFolder;
+    options.keyFile = keyFile;
+    options.clock = [this] { return clockMs.load(); };
+    provider = std::make_shared<nxjuce::NxOneDriveProvider> ("client-1", options);
+    watched = provider;
+    return provider;
+}
+
+juce::var OneDriveTest::storedTokens() const
+{
+    const auto file = tokenFolder.getChildFile ("onedrive_tokens.json");
+    if (!file.existsAsFile())
+        return {};
+    const auto stored = file.loadFileAsString().toStdString();
+    const auto clear = platform::DataProtection (keyFile).unprotect (stored);
+    if (clear.status != platform::DataProtection::Status::unlocked)
+        return {};
+    return juce::JSON::parse (juce::String (clear.text));
+}
+
+void OneDriveTest::releaseAndDrain()
+{
+    provider.reset();
+    zeltest::runUntil ([this] { return watched.expired(); }, 15000);
+    zeltest::pumpFor (30);
+}
+
+void OneDriveTest::signIn (const juce::String& access, const juce::String& refresh)
+{
+    provider->setTokens (access, refresh);
+}
+
+void OneDriveTest::signInExpired (const juce::String& refresh)
+{
+    provider->setTokens ("old-access", refresh);
+    clockMs += nxjuce::NxOneDriveProvider::tokenLifetimeMs;
+}
+} // namespace cloudtest
