@@ -172,10 +172,16 @@ TEST (Resources, RoutingDiagramFramesFollowTheConnectionOrder)
         EXPECT_EQ (boxAlpha (c.frame, out2) > 0.5, c.out2Lit) << "frame " << c.frame;
         EXPECT_EQ (boxAlpha (c.frame, amp2) > 0.5, c.amp2Lit) << "frame " << c.frame;
     }
-    // Serial links FLT 1 straight down to FLT 2; the parallel frames do not.
-    const int x = routingBoxes[flt1].centreX();
-    const int gapY = (routingBoxes[flt1].bottom() + routingBoxes[flt2].y) / 2;
+    // Serial draws its chain in one row: FLT 2 sits between FLT 1 and FLT 3 on the top row, joined
+    // to FLT 1 by a line, and nothing stands in the bottom row under the filters. The parallel frames
+    // keep FLT 2 in the bottom row.
+    const int joinX = (routingBox (0, flt1).right() + routingBox (0, flt2).x) / 2;
+    EXPECT_GT (diagram.getPixelAt (joinX, routingBox (0, flt1).centreY()).getAlpha(), 100);
     for (int frame = 0; frame < 3; ++frame)
-        EXPECT_EQ (diagram.getPixelAt (x, frame * 224 + gapY).getAlpha() > 100, frame == 0)
-            << "frame " << frame;
+    {
+        const auto& r = routingBoxes[flt2];
+        const double bottomRowFilter =
+            lnftest::meanAlpha (diagram, {r.x + 10, frame * 224 + r.y, r.w - 20, 3});
+        EXPECT_EQ (bottomRowFilter > 0.5, frame != 0) << "frame " << frame;
+    }
 }

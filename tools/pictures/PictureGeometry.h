@@ -50,4 +50,16 @@ constexpr Box routingBoxes[routingBoxCount] = {
     {routingColumnX[3], routingTopRow, routingBoxW, routingBoxH},    // AMP 1
     {routingColumnX[3], routingBottomRow, routingBoxW, routingBoxH}, // AMP 2
 };
+
+// The serial frame draws its chain in one row: OUT 1, FLT 1, FLT 2, FLT 3, AMP 1; the three filters
+// share the room between the oscillator and amplifier columns evenly.
+constexpr int routingSerialFilterX[3] = {156, 296, 436};
+
+/** A box as frame `frame` draws it. */
+constexpr Box routingBox (int frame, RoutingBox b)
+{
+    if (frame == 0 && b >= flt1 && b <= flt3)
+        return {routingSerialFilterX[b - flt1], routingTopRow, routingBoxW, routingBoxH};
+    return routingBoxes[b];
+}
 } // namespace zelpictures

@@ -293,32 +293,31 @@ juce::Image drawRouting (juce::Typeface::Ptr typeface)
     const char* labels[routingBoxCount] = {"OUT 1", "OUT 2", "FLT 1", "FLT 2", "FLT 3", "AMP 1", "AMP 2"};
 
     using P = juce::Point<float>;
-    auto leftMid = [] (RoutingBox b)
-    { return P ((float)routingBoxes[b].x, (float)routingBoxes[b].centreY()); };
-    auto rightMid = [] (RoutingBox b)
-    { return P ((float)routingBoxes[b].right(), (float)routingBoxes[b].centreY()); };
-    const float joinX = (float)(routingBoxes[flt1].right() + routingBoxes[flt3].x) * 0.5f;
-    const float topY = (float)routingBoxes[flt1].centreY();
-    const float bottomY = (float)routingBoxes[flt2].centreY();
-
     for (int frame = 0; frame < routingFrames; ++frame)
     {
         juce::Graphics::ScopedSaveState save (g);
         g.setOrigin (0, frame * routingFrameHeight);
+        auto box = [frame] (RoutingBox b) { return routingBox (frame, b); };
+        auto leftMid = [&box] (RoutingBox b) { return P ((float)box (b).x, (float)box (b).centreY()); };
+        auto rightMid = [&box] (RoutingBox b)
+        { return P ((float)box (b).right(), (float)box (b).centreY()); };
+        const float joinX = (float)(box (flt1).right() + box (flt3).x) * 0.5f;
+        const float topY = (float)box (flt1).centreY();
+        const float bottomY = (float)box (flt2).centreY();
 
         g.setColour (lineColour);
         g.setFont (heading);
         const int headY = 8, headH = 40;
-        g.drawText ("OSC", routingBoxes[out1].x, headY, routingBoxW, headH, juce::Justification::centred);
-        g.drawText ("FILTER", routingBoxes[flt1].x, headY, routingBoxes[flt3].right() - routingBoxes[flt1].x,
-                    headH, juce::Justification::centred);
-        g.drawText ("AMP", routingBoxes[amp1].x, headY, routingBoxW, headH, juce::Justification::centred);
+        g.drawText ("OSC", box (out1).x, headY, routingBoxW, headH, juce::Justification::centred);
+        g.drawText ("FILTER", box (flt1).x, headY, box (flt3).right() - box (flt1).x, headH,
+                    juce::Justification::centred);
+        g.drawText ("AMP", box (amp1).x, headY, routingBoxW, headH, juce::Justification::centred);
 
         const bool dim[routingBoxCount] = {false, frame == 0, false, false, false, false, frame != 2};
         g.setFont (label);
         for (int b = 0; b < routingBoxCount; ++b)
         {
-            const auto& r = routingBoxes[b];
+            const auto r = box (static_cast<RoutingBox> (b));
             g.setColour (dim[b] ? dimColour : lineColour);
             g.drawRoundedRectangle ((float)r.x + 1.5f, (float)r.y + 1.5f, (float)r.w - 3.0f,
                                     (float)r.h - 3.0f, 8.0f, 3.0f);
@@ -329,10 +328,8 @@ juce::Image drawRouting (juce::Typeface::Ptr typeface)
         drawConnection (g, {rightMid (flt3), leftMid (amp1)}, true);
         if (frame == 0)
         {
-            const float x = (float)routingBoxes[flt1].centreX();
-            drawConnection (
-                g, {P (x, (float)routingBoxes[flt1].bottom()), P (x, (float)routingBoxes[flt2].y)}, true);
-            drawConnection (g, {rightMid (flt2), P (joinX, bottomY), P (joinX, topY), leftMid (flt3)}, true);
+            drawConnection (g, {rightMid (flt1), leftMid (flt2)}, true);
+            drawConnection (g, {rightMid (flt2), leftMid (flt3)}, true);
         }
         else if (frame == 1)
         {
