@@ -351,6 +351,14 @@ private:
 public:
     // ---- end community ----
 
+    // ---- settings pages (processor/ZelAudioProcessorSettingsPages.cpp) ----
+    /** Message thread: makes a copy of bank the user bank when it is a "Programs" element whose
+        child elements are all program elements, at least one; each program is completed the way
+        a bank read from the bank file is. The bank file is not written. Returns false and keeps
+        the bank otherwise. */
+    bool replaceUserBank (const juce::XmlElement& bank);
+    // ---- end settings pages ----
+
 private:
     class ProgramChangeMailbox;
     struct HostTarget

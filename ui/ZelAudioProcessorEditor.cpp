@@ -7,9 +7,9 @@
 #include "ui/IphoneProgramList.h"
 #include "ui/MacCardComponent.h"
 #include "ui/MacInfoComponent.h"
-#include "ui/MacMiniSettingsComponent.h"
+#include "ui/settings/MacMiniSettingsComponent.h"
 #include "ui/MacProgramListComponent.h"
-#include "ui/MacSettingsComponent.h"
+#include "ui/settings/MacSettingsComponent.h"
 
 ZelAudioProcessorEditor::UpdateCheckStarter ZelAudioProcessorEditor::updateCheckStarter = &startUpdateCheck;
 

@@ -7,11 +7,11 @@
 #include "ui/IphoneProgramList.h"
 #include "ui/MacCardComponent.h"
 #include "ui/MacInfoComponent.h"
-#include "ui/MacMiniSettingsComponent.h"
 #include "ui/MacProgramListComponent.h"
-#include "ui/MacSettingsComponent.h"
 #include "ui/ZelAudioProcessorEditor.h"
 #include "ui/ZelLookAndFeel.h"
+#include "ui/settings/MacMiniSettingsComponent.h"
+#include "ui/settings/MacSettingsComponent.h"
 
 #include "support/GuiTestSupport.h"
 
@@ -74,6 +74,14 @@ int countChildrenOfType (const juce::Component& parent, const std::type_info& ty
     for (auto* child : parent.getChildren())
         n += typeid (*child) == type ? 1 : 0;
     return n;
+}
+
+/** The desktop panels open over the view (the view's own widgets are children too). */
+int desktopPanelsOn (const juce::Component& view)
+{
+    return countChildrenOfType (view, typeid (MacProgramListComponent)) +
+           countChildrenOfType (view, typeid (MacInfoComponent)) +
+           countChildrenOfType (view, typeid (MacSettingsComponent));
 }
 } // namespace
 
@@ -183,8 +191,9 @@ TEST (EditorShell, ShownViewIsScaledToTheEditorWidth)
     image = zeltest::paintToImage (*editor);
     zeltest::saveSnapshot (image, "editor-mobile-x2");
     EXPECT_EQ (zeltest::pixelAt (image, 1132, 3), zeltest::pixelAt (image, 3, 3));
-    EXPECT_EQ (zeltest::pixelAt (image, 3, 636), zeltest::pixelAt (image, 3, 3));
     EXPECT_NE (zeltest::pixelAt (image, 3, 3), juce::Colour (0xff000000));
+    // The mobile view's bottom band is black itself: check the area it covers instead.
+    EXPECT_EQ (shownArea (*editor), juce::Rectangle<int> (1136, 640));
     closeEditor (*processor, editor);
 }
 
@@ -235,7 +244,7 @@ TEST (EditorShell, PanelsOpenOnceExceptTheSettingsPageWhichIsReplaced)
     editor->showProgramListPanel (false, false);
     editor->showSettingsPanel (false);
     editor->showInfoPanel (false);
-    EXPECT_EQ (desktop->getNumChildComponents(), 0);
+    EXPECT_EQ (desktopPanelsOn (*desktop), 0);
 
     editor->showProgramListPanel (true, false);
     auto* browser = editor->getDesktopProgramList();
@@ -262,7 +271,7 @@ TEST (EditorShell, PanelsOpenOnceExceptTheSettingsPageWhichIsReplaced)
     editor->showProgramListPanel (false, false);
     editor->showInfoPanel (false);
     editor->showSettingsPanel (false);
-    EXPECT_EQ (desktop->getNumChildComponents(), 0);
+    EXPECT_EQ (desktopPanelsOn (*desktop), 0);
     EXPECT_EQ (editor->getDesktopProgramList(), nullptr);
 
     // The mobile view gets its own browser and the compact settings page.

@@ -1,0 +1,70 @@
+#pragma once
+// The steps every program browser of both views takes (hold on opening, preview on selection,
+// commit or cancel, the confirmed overwrite of a bank slot) and the look their tables share.
+// Message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ZelAudioProcessor;
+
+namespace programbrowser
+{
+/** The colours and the cell text rectangle of a browser table. */
+namespace colours
+{
+constexpr juce::uint32 background = 0xff323e44;
+constexpr juce::uint32 selectedRow = 0xff00ffbf;
+constexpr juce::uint32 evenRow = 0x1000ffbf;
+constexpr juce::uint32 grid = 0x4000ffbf;
+constexpr juce::uint32 text = 0xff00ffbf;
+constexpr juce::uint32 selectedText = 0xff000000;
+} // namespace colours
+
+/** Closes whichever program browser panel the processor's open editor shows (deleting it). The
+    caller must not touch itself afterwards: it may be part of the deleted panel. */
+void closeBrowser (ZelAudioProcessor& processor);
+
+/** Commit of bank row: the hold ends without restoring, row becomes the current program and the
+    browser closes. A row outside the bank does nothing. */
+void commitBankProgram (ZelAudioProcessor& processor, int row);
+
+/** Cancel: the held program (if any) is loaded again with host notification, then the browser
+    closes. */
+void cancelBrowsing (ZelAudioProcessor& processor);
+
+/** "Are you sure to overwrite?" + separator + current name + " >> " + "%03d" row + ":" + slot name. */
+juce::String overwriteMessage (ZelAudioProcessor& processor, int row, const juce::String& separator);
+
+/** Asks over the editor's shown main view whether bank slot row is to be overwritten; only Yes
+    calls onYes, and only while owner still exists. */
+void confirmOverwrite (ZelAudioProcessor& processor, juce::Component& owner, int row,
+                       const juce::String& separator, std::function<void()> onYes);
+
+/** The write of a confirmed overwrite: the current sound goes into slot row, which becomes the
+    current program. The browser closing is the caller's step. */
+void writeToBank (ZelAudioProcessor& processor, int row);
+
+/** Row background: selected rows filled bright, even rows tinted, then the bottom grid line of an
+    unselected row. */
+void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected);
+
+/** One cell: the right grid line, then text in (inset, 0, width - 2 inset, height), centred left
+    with an ellipsis, in the table's font height. */
+void paintCell (juce::Graphics& g, const juce::String& text, int width, int height, bool selected,
+                float fontHeight, int inset);
+
+/** Adds a column of the default flags. maxWidth -1: no maximum. */
+void addColumn (juce::TableListBox& table, const juce::String& title, int id, int width, int minWidth,
+                int maxWidth);
+
+/** Scrolls the list box, later on the message thread, until row is visible; nothing when the
+    owner is gone by then. */
+void scrollToRowLater (juce::Component& owner, juce::ListBox& list, int row);
+
+/** The text of a three-slot cell: "%03d: " and the program name. */
+juce::String slotText (ZelAudioProcessor& processor, int index);
+
+/** The slot of the three-per-row grids that a press at x in a row of width rowWidth hits. */
+int slotAt (int row, int x, int rowWidth);
+} // namespace programbrowser
