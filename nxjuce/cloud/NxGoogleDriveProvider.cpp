@@ -1,6 +1,9 @@
 // The Google Drive provider's state, sign-in, token refresh, token file and authorised requests.
 #include "nxjuce/cloud/NxGoogleDriveProvider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "nxjuce/cloud/NxCloudHttp.h"
 
 namespace nxjuce
@@ -242,9 +245,14 @@ void NxGoogleDriveProvider::handleTokenResponse (const juce::String& responseTex
                 state.refreshToken = object->getProperty ("refresh_token").toString();
             if (object->hasProperty ("expires_in"))
             {
-                const auto seconds = (juce::int64)object->getProperty ("expires_in");
+                // A lifetime from the server is bounded before it becomes milliseconds: a huge or
+                // negative value must not overflow the expiry time.
+                double seconds = (double)object->getProperty ("expires_in");
+                if (!(seconds >= 0.0))
+                    seconds = 0.0;
+                seconds = std::floor (std::min (seconds, 1.0e9));
                 state.tokenExpiry =
-                    juce::Time::currentTimeMillis() + (juce::int64) ((double)(seconds - 100) * 1000.0);
+                    juce::Time::currentTimeMillis() + (juce::int64) ((seconds - 100.0) * 1000.0);
             }
             authStatus = authenticated;
         }
@@ -326,7 +334,9 @@ void NxGoogleDriveProvider::startRequestWorker (const juce::String& url, const j
             req.method = method;
             req.headers = headers;
             cloudhttp::setHeader (req.headers, "Authorization", "Bearer " + provider->tokens().accessToken);
-            if (method == "POST" || method == "PATCH")
+            // (An empty block is not copied: the framework's copy of an empty block passes a null
+            // pointer to memcpy.)
+            if ((method == "POST" || method == "PATCH") && body.getSize() > 0)
                 req.body = body;
             req.connectTimeoutMs = 30000;
 

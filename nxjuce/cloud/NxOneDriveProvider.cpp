@@ -449,7 +449,9 @@ void NxOneDriveProvider::getFileInfo (const juce::String& path,
                           info.name = json["name"].toString();
                           info.id = json["@microsoft.graph.downloadUrl"].toString();
                           info.modified = parseDateTime (json["lastModifiedDateTime"].toString());
-                          info.size = json.hasProperty ("size") ? static_cast<juce::int64> (json["size"]) : 0;
+                          // A size outside what a file can hold reads as 0 (never an undefined cast).
+                          const double size = json.hasProperty ("size") ? (double)json["size"] : 0.0;
+                          info.size = size >= 0.0 && size < 9.0e18 ? static_cast<juce::int64> (size) : 0;
                           info.isFolder = json.hasProperty ("folder");
                           callback (true, info);
                       });

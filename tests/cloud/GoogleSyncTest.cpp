@@ -198,9 +198,9 @@ TEST_F (GoogleSyncTest, CachedLoadDownloadsOnlyNewerCopies)
             setCachedTime (path, remoteTime + c.cachedTime);
         }
         drive.setIntercept (
-            [&c] (const ParsedRequest& p) -> std::optional<zeltest::HttpResponse>
+            [downloadFails = c.downloadFails] (const ParsedRequest& p) -> std::optional<zeltest::HttpResponse>
             {
-                if (c.downloadFails && p.query.count ("alt"))
+                if (downloadFails && p.query.count ("alt"))
                     return zeltest::httpStatus (500, "Error", "oops", "text/plain");
                 return std::nullopt;
             });
