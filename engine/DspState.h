@@ -31,19 +31,30 @@ struct LfoOutputMeter
     std::atomic<uint64_t> sumAndCount{0}; // audio thread adds, message thread takes
     float previousMean = 0.0f;            // message thread only
 
+    /** Samples after which, with nobody taking (an editor closed for minutes), the meter starts
+        again from the newest block: the count never wraps and the float sum never grows so
+        large that new values no longer change it. */
+    static constexpr uint32_t restartCount = 1u << 22;
+
     /** Audio thread: adds `sum` over `count` samples (call once per sample or once per block). */
     void add (float sum, int32_t count) noexcept
     {
         uint64_t old = sumAndCount.load (std::memory_order_relaxed);
         for (;;)
         {
-            float s;
-            const uint32_t sBits = (uint32_t)(old >> 32);
-            std::memcpy (&s, &sBits, 4);
+            const uint32_t oldCount = (uint32_t)old;
+            float s = 0.0f;
+            uint32_t newCount = (uint32_t)count;
+            if (oldCount < restartCount)
+            {
+                const uint32_t sBits = (uint32_t)(old >> 32);
+                std::memcpy (&s, &sBits, 4);
+                newCount += oldCount;
+            }
             s += sum;
             uint32_t newBits;
             std::memcpy (&newBits, &s, 4);
-            const uint64_t next = ((uint64_t)newBits << 32) | (uint32_t)((uint32_t)old + (uint32_t)count);
+            const uint64_t next = ((uint64_t)newBits << 32) | newCount;
             if (sumAndCount.compare_exchange_weak (old, next, std::memory_order_relaxed))
                 return;
         }

@@ -304,6 +304,17 @@ TEST (LfoMeter, TakesAreAtomicAgainstTheAdds)
     EXPECT_EQ (meter.takeMean(), 0.5f) << "nothing new: the previous mean";
 }
 
+// Nobody takes for a long time (an editor closed): the mean stays the mean of what the audio side
+// fed. Without a restart the float sum stops growing long before the count wraps, and the mean
+// sinks towards zero.
+TEST (LfoMeter, ALongStretchWithoutATakeStillGivesTheMean)
+{
+    LfoOutputMeter meter;
+    for (int i = 0; i < 20'000'000; ++i) // 64-sample blocks of 0.3: about eight hours at 44.1 kHz
+        meter.add (0.3f * 64.0f, 64);
+    EXPECT_NEAR (meter.takeMean(), 0.3f, 1.0e-3f);
+}
+
 // Program loads while blocks are being rendered leave their entries to the render; a later
 // reset() (prepareToPlay, no block running) settles whatever piled up, so a ring that filled
 // while no device ran never keeps the program from arriving.
