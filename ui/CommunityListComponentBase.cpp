@@ -176,8 +176,12 @@ void CommunityListComponentBase::cellDoubleClicked (int row, int, const juce::Mo
 
 void CommunityListComponentBase::commit (int row)
 {
+    const bool wasHolding = processor.isHoldingProgram();
     processor.releaseHeldProgram (false);
-    processor.loadDownloadedPatch (row);
+    // With no patch to load the sound heard now stays. It may be a preview of another tab, which
+    // the host has not been told of, so the host now takes the values that are playing.
+    if (!processor.loadDownloadedPatch (row) && wasHolding)
+        processor.pushValuesToHost();
     pb::closeBrowser (processor); // deletes this browser
 }
 

@@ -97,7 +97,8 @@ protected:
 
 private:
     /** Commit of a patch row: the hold ends without restoring, the patch is loaded (when it has
-        been downloaded) and the browser closes. */
+        been downloaded; otherwise the sound playing now stays and the host is given its values)
+        and the browser closes. */
     void commit (int row);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommunityListComponentBase)

@@ -57,8 +57,8 @@ IphoneProgramList::IphoneProgramList (ZelAudioProcessor& p) : processor (p)
         *keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
     addAndMakeVisible (*keyboard);
 
-    octaveUpButton = std::make_unique<juce::TextButton> (">");
-    octaveDownButton = std::make_unique<juce::TextButton> ("<");
+    octaveUpButton = std::make_unique<juce::TextButton> (juce::translate (">"));
+    octaveDownButton = std::make_unique<juce::TextButton> (juce::translate ("<"));
     for (auto* b : {octaveUpButton.get(), octaveDownButton.get()})
     {
         b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight |
@@ -85,6 +85,20 @@ IphoneProgramList::IphoneProgramList (ZelAudioProcessor& p) : processor (p)
     keyboardState->addListener (this);
     keyboardShown = true;
     layOutTabsForKeyboard();
+
+    // Once the browser is on screen the bank table takes the keyboard focus, so that Escape and
+    // Return act at once, without a touch on the table first.
+    juce::Component::SafePointer<IphoneProgramList> self (this);
+    juce::MessageManager::callAsync (
+        [self]
+        {
+            if (self == nullptr)
+                return;
+            if (auto* presets =
+                    dynamic_cast<IphonePresetListComponent*> (self->tabs->getTabContentComponent (0));
+                presets != nullptr && presets->isShowing())
+                presets->getTable().grabKeyboardFocus();
+        });
 }
 
 IphoneProgramList::~IphoneProgramList()

@@ -52,6 +52,17 @@ MacProgramListComponent::MacProgramListComponent (ZelAudioProcessor& p, bool wri
     }
 
     setSize (baseWidth, baseHeight);
+
+    // Once the panel is on screen the bank table takes the keyboard focus, so that Escape and
+    // Return act at once, without a click into the table first.
+    juce::Component::SafePointer<MacProgramListComponent> self (this);
+    juce::MessageManager::callAsync (
+        [self]
+        {
+            if (self != nullptr)
+                if (auto* presets = self->getPresetList(); presets != nullptr && presets->isShowing())
+                    presets->getTable().grabKeyboardFocus();
+        });
 }
 
 MacProgramListComponent::~MacProgramListComponent()
