@@ -89,12 +89,7 @@ void CommunityListComponentBase::paint (juce::Graphics& g)
 
 bool CommunityListComponentBase::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        pb::cancelBrowsing (processor); // deletes this browser
-        return true;
-    }
-    return false;
+    return pb::cancelOnEscape (processor, key); // Escape deletes this browser
 }
 
 //==================================================================================================

@@ -4,22 +4,17 @@
 
 namespace
 {
-CommunityListComponentBase::Style mobileStyle()
-{
-    CommunityListComponentBase::Style s;
-    s.width = 568;
-    s.height = 296;
-    s.headerHeight = 20;
-    s.rowHeight = 20;
-    s.columnWidths = {150, 200, 81, 75, 30};
-    s.textInset = 3;
-    s.fontReduction = 6;
-    s.labelFontHeight = 15.0f;
-    s.editorFontHeight = 24.0f;
-    s.withOkCancel = true;
-    s.clearButtonColoured = true;
-    return s;
-}
+const CommunityListComponentBase::Style mobileStyle{.width = 568,
+                                                    .height = 296,
+                                                    .headerHeight = 20,
+                                                    .rowHeight = 20,
+                                                    .columnWidths = {150, 200, 81, 75, 30},
+                                                    .textInset = 3,
+                                                    .fontReduction = 6,
+                                                    .labelFontHeight = 15.0f,
+                                                    .editorFontHeight = 24.0f,
+                                                    .withOkCancel = true,
+                                                    .clearButtonColoured = true};
 
 std::unique_ptr<juce::TextEditor> makeSearchEditor (ZelAudioProcessor& processor)
 {
@@ -31,7 +26,7 @@ std::unique_ptr<juce::TextEditor> makeSearchEditor (ZelAudioProcessor& processor
 } // namespace
 
 IphoneCommunityListComponent::IphoneCommunityListComponent (ZelAudioProcessor& p)
-    : CommunityListComponentBase (p, mobileStyle(), makeSearchEditor (p))
+    : CommunityListComponentBase (p, mobileStyle, makeSearchEditor (p))
 {
     setWantsKeyboardFocus (true);
 }

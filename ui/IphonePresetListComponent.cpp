@@ -19,10 +19,7 @@ IphonePresetListComponent::IphonePresetListComponent (ZelAudioProcessor& p) : pr
         addAndMakeVisible (*b);
     }
 
-    table->setColour (juce::ListBox::backgroundColourId, juce::Colour (pb::colours::background));
-    table->setHeaderHeight (headerHeight);
-    table->setRowHeight (rowHeight);
-    table->getViewport()->setSingleStepSizes (20, rowHeight);
+    pb::setUpTable (*table, headerHeight, rowHeight);
     table->getViewport()->setScrollBarThickness (20);
     pb::addColumn (*table, "No.", 1, 40, 30, -1);
     pb::addColumn (*table, "Name", 2, 150, 30, -1);
@@ -30,9 +27,7 @@ IphonePresetListComponent::IphonePresetListComponent (ZelAudioProcessor& p) : pr
     pb::addColumn (*table, "Comment", 4, 208, 30, -1);
 
     selectedIndex = processor.getCurrentProgram();
-    juce::SparseSet<int> selection;
-    selection.addRange ({selectedIndex, selectedIndex + 1});
-    table->setSelectedRows (selection, juce::dontSendNotification);
+    pb::selectRow (*table, selectedIndex, juce::dontSendNotification);
     pb::scrollToRowLater (*this, *table, selectedIndex);
 
     setSize (568, 296);
@@ -56,12 +51,7 @@ void IphonePresetListComponent::paint (juce::Graphics& g)
 
 bool IphonePresetListComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        pb::cancelBrowsing (processor); // deletes this browser
-        return true;
-    }
-    return false;
+    return pb::cancelOnEscape (processor, key); // Escape deletes this browser
 }
 
 void IphonePresetListComponent::resized()
@@ -88,28 +78,8 @@ void IphonePresetListComponent::paintRowBackground (juce::Graphics& g, int row, 
 void IphonePresetListComponent::paintCell (juce::Graphics& g, int row, int columnId, int width, int height,
                                            bool selected)
 {
-    juce::String text;
-    if (row >= 0 && row < processor.getNumPrograms())
-    {
-        switch (columnId)
-        {
-        case 1:
-            text = juce::String::formatted ("%03d", row);
-            break;
-        case 2:
-            text = processor.getProgramName (row);
-            break;
-        case 3:
-            text = processor.getProgramAuthor (row);
-            break;
-        case 4:
-            text = processor.getProgramComment (row);
-            break;
-        default:
-            break;
-        }
-    }
-    pb::paintCell (g, text, width, height, selected, (float)(rowHeight - 10), 5);
+    pb::paintCell (g, pb::bankCellText (processor, row, columnId), width, height, selected,
+                   (float)(rowHeight - 10), 5);
 }
 
 void IphonePresetListComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)
@@ -173,9 +143,7 @@ void IphonePresetListComponent::buttonClicked (juce::Button* button)
 void IphonePresetListComponent::refreshAfterMove()
 {
     table->updateContent();
-    juce::SparseSet<int> selection;
-    selection.addRange ({selectedIndex, selectedIndex + 1});
-    table->setSelectedRows (selection, juce::sendNotification);
+    pb::selectRow (*table, selectedIndex, juce::sendNotification);
     table->scrollToEnsureRowIsOnscreen (selectedIndex);
     table->repaint();
 }

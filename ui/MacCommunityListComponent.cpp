@@ -2,24 +2,19 @@
 
 namespace
 {
-CommunityListComponentBase::Style desktopStyle()
-{
-    CommunityListComponentBase::Style s;
-    s.width = 600;
-    s.height = 400;
-    s.headerHeight = 40;
-    s.rowHeight = 40;
-    s.columnWidths = {400, 400, 728, 130, 60};
-    s.textInset = 8;
-    s.fontReduction = 16;
-    s.labelFontHeight = 24.0f;
-    s.editorFontHeight = 24.0f;
-    return s;
-}
+const CommunityListComponentBase::Style desktopStyle{.width = 600,
+                                                     .height = 400,
+                                                     .headerHeight = 40,
+                                                     .rowHeight = 40,
+                                                     .columnWidths = {400, 400, 728, 130, 60},
+                                                     .textInset = 8,
+                                                     .fontReduction = 16,
+                                                     .labelFontHeight = 24.0f,
+                                                     .editorFontHeight = 24.0f};
 } // namespace
 
 MacCommunityListComponent::MacCommunityListComponent (ZelAudioProcessor& p)
-    : CommunityListComponentBase (p, desktopStyle(), std::make_unique<juce::TextEditor>())
+    : CommunityListComponentBase (p, desktopStyle, std::make_unique<juce::TextEditor>())
 {
 }
 

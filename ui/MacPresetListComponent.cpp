@@ -9,10 +9,7 @@ MacPresetListComponent::MacPresetListComponent (ZelAudioProcessor& p, bool write
 {
     table = std::make_unique<juce::TableListBox> (juce::String(), this);
     addAndMakeVisible (*table);
-    table->setHeaderHeight (headerHeight);
-    table->setRowHeight (rowHeight);
-    table->getViewport()->setSingleStepSizes (20, rowHeight);
-    table->setColour (juce::ListBox::backgroundColourId, juce::Colour (pb::colours::background));
+    pb::setUpTable (*table, headerHeight, rowHeight);
 
     pb::addColumn (*table, "No.", 1, 60, 60, 60);
     pb::addColumn (*table, "Name", 2, 400, 400, 400);
@@ -21,9 +18,7 @@ MacPresetListComponent::MacPresetListComponent (ZelAudioProcessor& p, bool write
 
     table->setMultipleSelectionEnabled (!writeMode);
     const int current = processor.getCurrentProgram();
-    juce::SparseSet<int> selection;
-    selection.addRange ({current, current + 1});
-    table->setSelectedRows (selection, juce::dontSendNotification);
+    pb::selectRow (*table, current, juce::dontSendNotification);
     pb::scrollToRowLater (*this, *table, current);
 
     setSize (600, 400);
@@ -45,12 +40,7 @@ void MacPresetListComponent::paint (juce::Graphics& g)
 
 bool MacPresetListComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        pb::cancelBrowsing (processor);
-        return true;
-    }
-    return false;
+    return pb::cancelOnEscape (processor, key); // Escape deletes this panel
 }
 
 void MacPresetListComponent::resized()
@@ -77,28 +67,8 @@ void MacPresetListComponent::paintRowBackground (juce::Graphics& g, int row, int
 void MacPresetListComponent::paintCell (juce::Graphics& g, int row, int columnId, int width, int height,
                                         bool selected)
 {
-    juce::String text;
-    if (row >= 0 && row < processor.getNumPrograms())
-    {
-        switch (columnId)
-        {
-        case 1:
-            text = juce::String::formatted ("%03d", row);
-            break;
-        case 2:
-            text = processor.getProgramName (row);
-            break;
-        case 3:
-            text = processor.getProgramAuthor (row);
-            break;
-        case 4:
-            text = processor.getProgramComment (row);
-            break;
-        default:
-            break;
-        }
-    }
-    pb::paintCell (g, text, width, height, selected, (float)(rowHeight - 16), 8);
+    pb::paintCell (g, pb::bankCellText (processor, row, columnId), width, height, selected,
+                   (float)(rowHeight - 16), 8);
 }
 
 void MacPresetListComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)

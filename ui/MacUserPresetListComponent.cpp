@@ -8,10 +8,7 @@ MacUserPresetListComponent::MacUserPresetListComponent (ZelAudioProcessor& p) : 
 {
     table = std::make_unique<juce::TableListBox> (juce::String(), this);
     addAndMakeVisible (*table);
-    table->setHeaderHeight (headerHeight);
-    table->setRowHeight (rowHeight);
-    table->getViewport()->setSingleStepSizes (20, rowHeight);
-    table->setColour (juce::ListBox::backgroundColourId, juce::Colour (pb::colours::background));
+    pb::setUpTable (*table, headerHeight, rowHeight);
     pb::addColumn (*table, "Name", 1, 500, 30, -1);
 
     setSize (600, 400);
@@ -33,12 +30,7 @@ void MacUserPresetListComponent::paint (juce::Graphics& g)
 
 bool MacUserPresetListComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        pb::cancelBrowsing (processor);
-        return true;
-    }
-    return false;
+    return pb::cancelOnEscape (processor, key); // Escape deletes this panel
 }
 
 void MacUserPresetListComponent::resized()

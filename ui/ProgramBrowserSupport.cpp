@@ -75,6 +75,48 @@ void paintCell (juce::Graphics& g, const juce::String& text, int width, int heig
     g.drawText (text, inset, 0, width - 2 * inset, height, juce::Justification::centredLeft, true);
 }
 
+void setUpTable (juce::TableListBox& table, int headerHeight, int rowHeight)
+{
+    table.setHeaderHeight (headerHeight);
+    table.setRowHeight (rowHeight);
+    table.getViewport()->setSingleStepSizes (20, rowHeight);
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colour (colours::background));
+}
+
+void selectRow (juce::TableListBox& table, int row, juce::NotificationType notification)
+{
+    juce::SparseSet<int> selection;
+    selection.addRange ({row, row + 1});
+    table.setSelectedRows (selection, notification);
+}
+
+juce::String bankCellText (ZelAudioProcessor& processor, int row, int columnId)
+{
+    if (row < 0 || row >= processor.getNumPrograms())
+        return {};
+    switch (columnId)
+    {
+    case 1:
+        return juce::String::formatted ("%03d", row);
+    case 2:
+        return processor.getProgramName (row);
+    case 3:
+        return processor.getProgramAuthor (row);
+    case 4:
+        return processor.getProgramComment (row);
+    default:
+        return {};
+    }
+}
+
+bool cancelOnEscape (ZelAudioProcessor& processor, const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey)
+        return false;
+    cancelBrowsing (processor);
+    return true;
+}
+
 void addColumn (juce::TableListBox& table, const juce::String& title, int id, int width, int minWidth,
                 int maxWidth)
 {

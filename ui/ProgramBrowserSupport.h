@@ -54,6 +54,21 @@ void paintRowBackground (juce::Graphics& g, int row, int width, int height, bool
 void paintCell (juce::Graphics& g, const juce::String& text, int width, int height, bool selected,
                 float fontHeight, int inset);
 
+/** The set-up every browser table shares: header and row heights, a scroll step of 20 pixels
+    across and one row down, and the browser background. */
+void setUpTable (juce::TableListBox& table, int headerHeight, int rowHeight);
+
+/** Selects row alone (notification as given). */
+void selectRow (juce::TableListBox& table, int row, juce::NotificationType notification);
+
+/** The text of a bank table cell: column 1 the "%03d" row number, 2 the program name, 3 its author,
+    4 its comment; empty for a row outside the bank and for any other column. */
+juce::String bankCellText (ZelAudioProcessor& processor, int row, int columnId);
+
+/** Escape cancels the browsing (the browser closes, deleting the caller: it must not touch itself
+    afterwards). True when the key was Escape. */
+bool cancelOnEscape (ZelAudioProcessor& processor, const juce::KeyPress& key);
+
 /** Adds a column of the default flags. maxWidth -1: no maximum. */
 void addColumn (juce::TableListBox& table, const juce::String& title, int id, int width, int minWidth,
                 int maxWidth);

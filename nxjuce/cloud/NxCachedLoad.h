@@ -13,6 +13,27 @@
 
 namespace nxjuce
 {
+/** A provider's local cache provider, replaced and read under a lock of its own. Any thread. */
+class NxCacheSlot
+{
+public:
+    std::shared_ptr<NxCloudStorageProvider> get() const
+    {
+        const juce::ScopedLock sl (lock);
+        return provider;
+    }
+
+    void set (std::shared_ptr<NxCloudStorageProvider> newProvider)
+    {
+        const juce::ScopedLock sl (lock);
+        provider = std::move (newProvider);
+    }
+
+private:
+    mutable juce::CriticalSection lock; // guards provider
+    std::shared_ptr<NxCloudStorageProvider> provider;
+};
+
 struct NxCachedLoad
 {
     using InfoCallback = std::function<void (bool success, const NxCloudStorageProvider::FileInfo& info)>;

@@ -20,26 +20,10 @@ void postResult (NxCloudStorageProvider::ResultCallback callback, bool ok, juce:
 
 NxGoogleDriveProvider::NxGoogleDriveProvider (juce::String clientId, juce::String clientSecret, Options opts)
     : options (std::move (opts)), tokenFile (tokenFileName, options.tokenFolder, options.keyFile),
-      uploads (
-          [this] (const juce::String& path)
-          {
-              juce::MemoryBlock data;
-              if (auto c = cache())
-                  c->loadFile (path,
-                               [&data] (bool ok, juce::MemoryBlock content, juce::String)
-                               {
-                                   if (ok)
-                                       data = std::move (content);
-                               });
-              return data;
-          },
-          [this] (const juce::String& path, const juce::MemoryBlock& data, ResultCallback done)
-          { uploadByPath (path, data, std::move (done)); },
-          [this] (SyncStatus status, const juce::String& message)
-          {
-              if (onSyncStatusChanged)
-                  onSyncStatusChanged (status, message);
-          })
+      uploads ([this] (const juce::String& path) { return NxWriteThroughQueue::readFrom (cache(), path); },
+               [this] (const juce::String& path, const juce::MemoryBlock& data, ResultCallback done)
+               { uploadByPath (path, data, std::move (done)); },
+               NxWriteThroughQueue::reportTo (*this))
 {
     state.clientId = std::move (clientId);
     state.clientSecret = std::move (clientSecret);
@@ -87,8 +71,7 @@ int NxGoogleDriveProvider::getProviderType()
 
 void NxGoogleDriveProvider::setLocalCacheProvider (std::shared_ptr<NxCloudStorageProvider> newCache)
 {
-    const juce::ScopedLock sl (cacheLock);
-    localCacheProvider = std::move (newCache);
+    cacheSlot.set (std::move (newCache));
 }
 
 bool NxGoogleDriveProvider::hasLocalCacheProvider()
@@ -98,8 +81,7 @@ bool NxGoogleDriveProvider::hasLocalCacheProvider()
 
 std::shared_ptr<NxCloudStorageProvider> NxGoogleDriveProvider::cache() const
 {
-    const juce::ScopedLock sl (cacheLock);
-    return localCacheProvider;
+    return cacheSlot.get();
 }
 
 // ---- sign-in ----
@@ -201,8 +183,7 @@ juce::File NxGoogleDriveProvider::getTokenFile() const
 
 void NxGoogleDriveProvider::saveTokens()
 {
-    const auto t = tokens();
-    tokenFile.save ({t.accessToken, t.refreshToken, t.tokenExpiry});
+    tokenFile.save (tokens());
 }
 
 bool NxGoogleDriveProvider::loadTokens()
@@ -211,9 +192,7 @@ bool NxGoogleDriveProvider::loadTokens()
     if (!stored)
         return false;
     const juce::ScopedLock sl (tokenLock);
-    state.accessToken = stored->accessToken;
-    state.refreshToken = stored->refreshToken;
-    state.tokenExpiry = stored->tokenExpiry;
+    state.setStored (*stored);
     return true;
 }
 

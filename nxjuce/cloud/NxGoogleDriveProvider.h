@@ -14,6 +14,7 @@
 //
 // Addresses come from the endpoints record; every request carries "Authorization: Bearer <token>"
 // and never follows a redirect.
+#include "nxjuce/cloud/NxCachedLoad.h"
 #include "nxjuce/cloud/NxCloudEndpoints.h"
 #include "nxjuce/cloud/NxCloudStorageProvider.h"
 #include "nxjuce/cloud/NxTokenFile.h"
@@ -116,10 +117,10 @@ private:
     /** A response as the internal continuations see it: whether one arrived, its status and body. */
     using StatusCallback = std::function<void (bool opened, int status, juce::String text)>;
 
-    struct TokenState
+    /** The stored tokens (access, refresh, expiry) and what the token file does not hold. */
+    struct TokenState : NxTokenFile::Tokens
     {
-        juce::String accessToken, refreshToken, clientId, clientSecret;
-        juce::int64 tokenExpiry = 0;
+        juce::String clientId, clientSecret;
         juce::uint32 epoch = 0;
     };
 
@@ -156,8 +157,7 @@ private:
     TokenState state;
     int authStatus = notAuthenticated;
 
-    mutable juce::CriticalSection cacheLock; // guards localCacheProvider (any thread)
-    std::shared_ptr<NxCloudStorageProvider> localCacheProvider;
+    NxCacheSlot cacheSlot; // the local cache provider (any thread)
 
     NxWriteThroughQueue uploads; // the background write-through (its worker holds an owner of us)
 };

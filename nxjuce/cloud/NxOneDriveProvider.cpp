@@ -40,26 +40,10 @@ void post (std::function<void()> step)
 NxOneDriveProvider::NxOneDriveProvider (juce::String id, Options opts)
     : clientId (std::move (id)), options (std::move (opts)),
       tokenFile (tokenFileName, options.tokenFolder, options.keyFile),
-      uploads (
-          [this] (const juce::String& path)
-          {
-              juce::MemoryBlock data;
-              if (auto c = cache())
-                  c->loadFile (path,
-                               [&data] (bool ok, juce::MemoryBlock content, juce::String)
-                               {
-                                   if (ok)
-                                       data = std::move (content);
-                               });
-              return data;
-          },
-          [this] (const juce::String& path, const juce::MemoryBlock& data, ResultCallback done)
-          { uploadByPath (path, data, std::move (done)); },
-          [this] (SyncStatus status, const juce::String& message)
-          {
-              if (onSyncStatusChanged)
-                  onSyncStatusChanged (status, message);
-          })
+      uploads ([this] (const juce::String& path) { return NxWriteThroughQueue::readFrom (cache(), path); },
+               [this] (const juce::String& path, const juce::MemoryBlock& data, ResultCallback done)
+               { uploadByPath (path, data, std::move (done)); },
+               NxWriteThroughQueue::reportTo (*this))
 {
 }
 
@@ -105,8 +89,7 @@ juce::File NxOneDriveProvider::getTokenFile() const
 
 void NxOneDriveProvider::saveTokens()
 {
-    const auto t = tokens();
-    tokenFile.save ({t.accessToken, t.refreshToken, t.tokenExpiry});
+    tokenFile.save (tokens());
 }
 
 bool NxOneDriveProvider::loadTokens()
@@ -116,9 +99,7 @@ bool NxOneDriveProvider::loadTokens()
         return false;
     {
         const juce::ScopedLock sl (tokenLock);
-        tokenState.accessToken = stored->accessToken;
-        tokenState.refreshToken = stored->refreshToken;
-        tokenState.tokenExpiry = stored->tokenExpiry;
+        tokenState.setStored (*stored);
     }
     authStatus = isTokenValid() ? authenticated : notAuthenticated;
     return true;
@@ -417,14 +398,12 @@ juce::String NxOneDriveProvider::itemUrl (const juce::String& encodedPath) const
 
 std::shared_ptr<NxCloudStorageProvider> NxOneDriveProvider::cache() const
 {
-    const juce::ScopedLock sl (cacheLock);
-    return localCacheProvider;
+    return cacheSlot.get();
 }
 
 void NxOneDriveProvider::setLocalCacheProvider (std::shared_ptr<NxCloudStorageProvider> newCache)
 {
-    const juce::ScopedLock sl (cacheLock);
-    localCacheProvider = std::move (newCache);
+    cacheSlot.set (std::move (newCache));
 }
 
 bool NxOneDriveProvider::hasLocalCacheProvider()
@@ -536,10 +515,12 @@ void NxOneDriveProvider::saveFile (const juce::String& path, const juce::MemoryB
     if (auto c = cache())
     {
         c->saveFile (path, data,
-                     [this, &path, &callback] (bool ok, juce::String message)
+                     [provider = std::static_pointer_cast<NxOneDriveProvider> (shared_from_this()), path,
+                      callback] (bool ok, juce::String message)
                      {
+                         // Held by value: a cache that answers later must find all of it still there.
                          if (ok)
-                             queueBackgroundUpload (path);
+                             provider->queueBackgroundUpload (path);
                          if (callback)
                              callback (ok, message);
                      });

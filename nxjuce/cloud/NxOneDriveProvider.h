@@ -18,6 +18,7 @@
 // upload worker). Every request and refresh runs on a thread of its own with copies of what it
 // needs and a weak reference to the provider; results reach the callbacks on the message thread
 // and are dropped when the provider is gone by then. The token fields are guarded by tokenLock.
+#include "nxjuce/cloud/NxCachedLoad.h"
 #include "nxjuce/cloud/NxCloudEndpoints.h"
 #include "nxjuce/cloud/NxCloudStorageProvider.h"
 #include "nxjuce/cloud/NxTokenFile.h"
@@ -105,10 +106,9 @@ public:
     static constexpr const char* tokenFileName = "onedrive_tokens.json";
 
 private:
-    struct TokenState
+    /** The stored tokens (access, refresh, expiry) and the sign-out count. */
+    struct TokenState : NxTokenFile::Tokens
     {
-        juce::String accessToken, refreshToken;
-        juce::int64 tokenExpiry = 0;
         juce::uint32 epoch = 0; // counts sign-outs: a refresh that straddles one is dropped
     };
 
@@ -129,8 +129,7 @@ private:
     mutable juce::CriticalSection tokenLock; // guards tokenState (message thread and upload worker)
     TokenState tokenState;
 
-    mutable juce::CriticalSection cacheLock; // guards localCacheProvider (any thread)
-    std::shared_ptr<NxCloudStorageProvider> localCacheProvider;
+    NxCacheSlot cacheSlot; // the local cache provider (any thread)
 
     NxWriteThroughQueue uploads; // the background write-through (its worker holds an owner of us)
 };

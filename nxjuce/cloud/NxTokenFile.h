@@ -21,6 +21,9 @@ public:
         juce::String accessToken;
         juce::String refreshToken;
         juce::int64 tokenExpiry = 0; // milliseconds since 1970-01-01 UTC
+
+        /** Takes the three stored fields from a loaded file (a derived state keeps its own). */
+        void setStored (const Tokens& stored) { *this = stored; }
     };
 
     /** <appdata>/KORVANTE/CloudDoc; the empty file when the system names no application data folder. */

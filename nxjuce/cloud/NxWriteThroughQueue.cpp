@@ -22,6 +22,29 @@ NxWriteThroughQueue::NxWriteThroughQueue (ReadCache r, Upload u, Report rep)
 {
 }
 
+juce::MemoryBlock NxWriteThroughQueue::readFrom (const std::shared_ptr<NxCloudStorageProvider>& cache,
+                                                 const juce::String& path)
+{
+    juce::MemoryBlock data;
+    if (cache != nullptr)
+        cache->loadFile (path,
+                         [&data] (bool ok, juce::MemoryBlock content, juce::String)
+                         {
+                             if (ok)
+                                 data = std::move (content);
+                         });
+    return data;
+}
+
+NxWriteThroughQueue::Report NxWriteThroughQueue::reportTo (NxCloudStorageProvider& provider)
+{
+    return [&provider] (NxCloudStorageProvider::SyncStatus status, const juce::String& message)
+    {
+        if (provider.onSyncStatusChanged)
+            provider.onSyncStatusChanged (status, message);
+    };
+}
+
 NxWriteThroughQueue::~NxWriteThroughQueue()
 {
     stop();

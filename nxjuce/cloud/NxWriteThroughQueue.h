@@ -37,6 +37,15 @@ public:
 
     NxWriteThroughQueue (ReadCache readCache, Upload upload, Report report);
 
+    /** A provider's read step: the bytes cache answers for path (a local storage provider answers
+        synchronously); an empty block when cache is null or has no bytes for path. */
+    static juce::MemoryBlock readFrom (const std::shared_ptr<NxCloudStorageProvider>& cache,
+                                       const juce::String& path);
+
+    /** A provider's report step: hands each report to provider.onSyncStatusChanged when one is set
+        at the time of the report. The provider must outlive the queue. */
+    static Report reportTo (NxCloudStorageProvider& provider);
+
     /** Stops the worker at its next pass (without a report). */
     ~NxWriteThroughQueue();
 

@@ -8,6 +8,7 @@
 #include "ui/MacPresetListComponent.h"
 #include "ui/MacProgramListComponent.h"
 #include "ui/MacUserPresetListComponent.h"
+#include "ui/ProgramBrowserSupport.h"
 
 using browsertest::bankSound;
 using browsertest::soundStateOf;
@@ -359,4 +360,29 @@ TEST_F (DesktopBrowser, ABankChangedOnDiskShowsAllItsRowsWhenTheBrowserOpens)
     EXPECT_EQ (processor->getNumPrograms(), 20);
     EXPECT_EQ (table.getViewport()->getViewedComponent()->getHeight(),
                20 * MacPresetListComponent::rowHeight);
+}
+
+TEST_F (DesktopBrowser, BankCellsShowNumberNameAuthorAndCommentAndNothingOutsideTheBank)
+{
+    openEditor (false, 12, 0);
+    auto program = progtest::makeProgram (*processor, "Glass Pad", 0, 1.0f, "Ann");
+    auto* part = program->getChildByName ("CurrentProgram")->getChildByName ("ZELProgram");
+    ASSERT_NE (part->getChildByName ("Comment"), nullptr);
+    progtest::setElementText (part->getChildByName ("Comment"), "slow attack");
+    auto& bank = processor->getUserBank();
+    ASSERT_TRUE (bank.replaceChildElement (bank.getChildElement (7), program.release()));
+
+    struct Case
+    {
+        int row, column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {7, 1, "007"}, {7, 2, "Glass Pad"}, {7, 3, "Ann"},  {7, 4, "slow attack"},
+        {7, 5, ""},    {0, 1, "000"},       {11, 1, "011"}, // the last row of the bank
+        {-1, 2, ""},   {12, 1, ""},         {12, 3, ""},    // rows outside: no text at all
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (programbrowser::bankCellText (*processor, c.row, c.column), juce::String (c.text))
+            << "row " << c.row << ", column " << c.column;
 }

@@ -319,8 +319,10 @@ TEST_F (GoogleAuthTest, AuthorisedRequestsSendOneBearerAndBodiesOnlyWhereTheyBel
         ASSERT_EQ (seen["authorization"].size(), 1) << c.method;
         EXPECT_EQ (seen["authorization"][0].toString(), "Bearer tok");
         if (juce::String (c.bodySeen).isEmpty())
+        {
             EXPECT_TRUE (seen["contentLength"].toString().isEmpty() ||
                          seen["contentLength"].toString() == "0");
+        }
     }
 
     // An error status with a body is an answer; the caller reads the text.
@@ -356,8 +358,8 @@ TEST_F (GoogleAuthTest, FailuresWithoutAConnectionOrAValidToken)
         closedPort = gone.port();
     }
     signIn ("A", "R", 3600);
-    for (const juce::String url : {"http://127.0.0.1:" + juce::String (closedPort) + "/echo",
-                                   juce::String ("http://example.invalid/echo")})
+    for (const juce::String& url : {"http://127.0.0.1:" + juce::String (closedPort) + "/echo",
+                                    juce::String ("http://example.invalid/echo")})
     {
         Recorder r;
         provider->runAuthenticated (url, "GET", {}, juce::MemoryBlock(), r.result());

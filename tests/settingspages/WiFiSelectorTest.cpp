@@ -101,6 +101,12 @@ juce::StringArray names (const NxWiFiSelector& selector)
     return result;
 }
 
+/** A click on a row of the network list. */
+void clickRow (NxWiFiSelector& selector, int row)
+{
+    selector.listBoxItemClicked (row, zeltest::makeMouseEvent (selector, {10, 10}));
+}
+
 bool processAlive (int pid)
 {
     return pid > 0 && juce::File ("/proc/" + juce::String (pid)).isDirectory() &&
@@ -213,7 +219,7 @@ TEST (WiFiSelector, ChosenNetworkIsFoundAgainByNameAcrossRescans)
     EXPECT_EQ (names (selector).joinIntoString (","), "alpha,Beta");
     EXPECT_FALSE (selector.getConnectButton().isEnabled());
 
-    selector.listBoxItemClicked (1, zeltest::makeMouseEvent (selector, {10, 10}));
+    clickRow (selector, 1);
     EXPECT_EQ (selector.getSelectedSsid(), "Beta");
     EXPECT_TRUE (selector.getConnectButton().isEnabled());
 
@@ -302,7 +308,7 @@ TEST (WiFiSelector, OpenNetworkConnectsAndRescansWithTheJoinedNetworkFirst)
     nmcli.setListing ("Cafe:33:--:no\nAlpha:80:WPA2:no\n");
     nmcli.setConnectResult (0, "Device 'wlan0' successfully activated.");
     NxWiFiSelector selector (nullptr);
-    selector.listBoxItemClicked (1, zeltest::makeMouseEvent (selector, {10, 10}));
+    clickRow (selector, 1);
     ASSERT_EQ (selector.getSelectedSsid(), "Cafe");
 
     nmcli.setListing ("Cafe:33:--:yes\nAlpha:80:WPA2:no\n");
@@ -326,7 +332,7 @@ TEST (WiFiSelector, WrongPasswordShowsTheCauseAndTheFailedOverlayUntilOk)
     nmcli.setListing ("Home:70:WPA2:no\n");
     nmcli.setConnectResult (4, "Error: Connection activation failed: (7) 802.1X supplicant failed.");
     NxWiFiSelector selector (nullptr);
-    selector.listBoxItemClicked (0, zeltest::makeMouseEvent (selector, {10, 10}));
+    clickRow (selector, 0);
     selector.buttonClicked (&selector.getConnectButton());
 
     auto* password = selector.getPasswordOverlay();
@@ -380,7 +386,7 @@ TEST (WiFiSelector, HostileNamesAndPasswordsReachNmcliAsOneUnchangedArgumentEach
         nmcli.setListing (juce::String (juce::CharPointer_UTF8 (c.ssid)) + ":70:WPA2:no\n");
         NxWiFiSelector selector (nullptr);
         ASSERT_EQ (selector.getNumRows(), 1);
-        selector.listBoxItemClicked (0, zeltest::makeMouseEvent (selector, {10, 10}));
+        clickRow (selector, 0);
         selector.buttonClicked (&selector.getConnectButton());
         ASSERT_NE (selector.getPasswordOverlay(), nullptr);
         selector.getPasswordOverlay()->getPasswordEditor().setText (juce::CharPointer_UTF8 (c.password));
@@ -401,7 +407,7 @@ TEST (WiFiSelector, CancelKillsTheConnectProcessAndTheLateEndChangesNothing)
     nmcli.setListing ("Cafe:33:--:no\n");
     nmcli.makeConnectHang (30);
     NxWiFiSelector selector (nullptr);
-    selector.listBoxItemClicked (0, zeltest::makeMouseEvent (selector, {10, 10}));
+    clickRow (selector, 0);
     selector.buttonClicked (&selector.getConnectButton());
     ASSERT_TRUE (zeltest::runUntil ([&] { return nmcli.connectPid() > 0; }, 5000));
     const int pid = nmcli.connectPid();
@@ -429,7 +435,7 @@ TEST (WiFiSelector, ClosingDuringAConnectionIsSafe)
     {
         auto selector = std::make_unique<NxWiFiSelector> ([&] { closeAsked = true; });
         EXPECT_TRUE (selector->getCloseButton().isVisible());
-        selector->listBoxItemClicked (0, zeltest::makeMouseEvent (*selector, {10, 10}));
+        clickRow (*selector, 0);
         selector->buttonClicked (&selector->getConnectButton());
         selector->buttonClicked (&selector->getCloseButton());
         EXPECT_TRUE (closeAsked); // the opener deletes it
