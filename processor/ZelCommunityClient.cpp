@@ -527,6 +527,31 @@ void ZelCommunityClient::uploadPatch (std::function<void (bool)> onResult)
         }
     } leave{*self, &canceller};
 
+    // Run on a framework thread (the upload window's), the upload stops as soon as that thread is
+    // asked to exit: the window's Cancel must not wait out the request and then kill the thread,
+    // which would leave this function's canceller registered after its stack is gone.
+    struct CancelOnThreadExit : juce::Thread::Listener
+    {
+        community::RequestCanceller& canceller;
+        juce::Thread* const thread = juce::Thread::getCurrentThread();
+        explicit CancelOnThreadExit (community::RequestCanceller& c) : canceller (c)
+        {
+            if (thread != nullptr)
+            {
+                thread->addListener (this);
+                if (thread->threadShouldExit())
+                    canceller.cancel();
+            }
+        }
+        ~CancelOnThreadExit() override
+        {
+            if (thread != nullptr)
+                thread->removeListener (this);
+        }
+        void exitSignalSent() override { canceller.cancel(); }
+        bool stopped() const { return thread != nullptr && thread->threadShouldExit(); }
+    } threadExit{canceller};
+
     // The checks, the author and the program element belong to the message thread.
     PreparedUpload prepared;
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
@@ -548,7 +573,7 @@ void ZelCommunityClient::uploadPatch (std::function<void (bool)> onResult)
                           handoff->done.signal();
                       });
         while (!handoff->done.wait (50))
-            if (self->closing)
+            if (self->closing || threadExit.stopped())
             {
                 onResult (false);
                 return;
@@ -574,6 +599,11 @@ void ZelCommunityClient::uploadPatch (std::function<void (bool)> onResult)
     request.connectTimeoutMs = connectTimeoutMs;
     request.totalTimeMs = requestTimeMs;
     const auto reply = community::performRequest (request, &canceller);
+    if (threadExit.stopped())
+    {
+        onResult (false); // cancelled by the user: no error to report
+        return;
+    }
 
     const auto fail = [&] (const juce::String& title, const juce::String& message)
     {

@@ -406,6 +406,33 @@ TEST (CommunityShutdown, PostsStillQueuedFindNoClient)
     EXPECT_TRUE (host.alerts.empty());
 }
 
+// The upload window's Cancel asks the upload thread to exit: the request stops at once instead of
+// running into its time limit (after which the window would kill the thread mid-request).
+TEST_F (CommunityWrite, AnUploadStopsWhenItsThreadIsAskedToExit)
+{
+    peer.setFault (Fault::slowerThanTimeout);
+    struct Uploader : juce::Thread
+    {
+        ZelCommunityClient& client;
+        std::atomic<int> result{-1};
+        explicit Uploader (ZelCommunityClient& c) : juce::Thread ("upload"), client (c) {}
+        void run() override
+        {
+            client.uploadPatch ([this] (bool ok) { result = ok ? 1 : 0; });
+        }
+    } uploader (*client);
+    uploader.startThread();
+    ASSERT_TRUE (zeltest::runUntil ([&] { return peer.requestCount() == 1; })); // waiting for the server
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    uploader.signalThreadShouldExit();
+    EXPECT_TRUE (uploader.waitForThreadToExit (5000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+    EXPECT_EQ (uploader.result.load(), 0);
+    zeltest::pumpFor (50);
+    EXPECT_TRUE (host.alerts.empty()) << "a cancelled upload reports no error";
+}
+
 TEST (CommunityShutdown, AStalledServerDoesNotHoldUpDestruction)
 {
     zeltest::CommunityPeer peer;
