@@ -17,7 +17,18 @@ namespace nxjuce
 NxChildProcess::~NxChildProcess()
 {
 #if !JUCE_WINDOWS
-    terminate();
+    reapIfEnded (false);
+    if (pid >= 0 && !hasEnded())
+    {
+        terminate();
+        waitForExit (killGraceMs); // kills it at the end of the grace
+        const juce::ScopedLock sl (lock);
+        if (!ended && !killed)
+        {
+            ::kill (pid, SIGKILL);
+            killed = true;
+        }
+    }
     reapIfEnded (true);
     if (readFd >= 0)
         ::close (readFd);
@@ -51,7 +62,21 @@ bool NxChildProcess::start (const juce::StringArray& arguments)
     argv.push_back (nullptr);
 
     pid_t child = -1;
-    const int error = ::posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    // The child starts with no blocked signals and the default action for those that end it, so
+    // that terminate reaches it whatever the starting thread blocks or the process ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t none, defaults;
+    sigemptyset (&none);
+    sigemptyset (&defaults);
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+        sigaddset (&defaults, number);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const int error = ::posix_spawnp (&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&actions);
     ::close (pipeFds[1]);
 
@@ -114,11 +139,25 @@ void NxChildProcess::reapIfEnded (bool block)
 #endif
 }
 
+void NxChildProcess::killIfGraceOver()
+{
+#if !JUCE_WINDOWS
+    const juce::ScopedLock sl (lock);
+    if (pid > 0 && !ended && !killed && terminateRequestedAt != 0 &&
+        juce::Time::getMillisecondCounter() - terminateRequestedAt >= (juce::uint32)killGraceMs)
+    {
+        ::kill (pid, SIGKILL);
+        killed = true;
+    }
+#endif
+}
+
 bool NxChildProcess::waitForExit (int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)juce::jmax (0, timeoutMs);
     for (;;)
     {
+        killIfGraceOver();
         reapIfEnded (false);
         if (hasEnded())
         {
@@ -160,8 +199,11 @@ void NxChildProcess::terminate()
 {
 #if !JUCE_WINDOWS
     const juce::ScopedLock sl (lock);
-    if (pid > 0 && !ended)
-        ::kill (pid, SIGKILL);
+    if (pid > 0 && !ended && terminateRequestedAt == 0)
+    {
+        ::kill (pid, SIGTERM);
+        terminateRequestedAt = juce::jmax ((juce::uint32)1, juce::Time::getMillisecondCounter());
+    }
 #endif
 }
 } // namespace nxjuce

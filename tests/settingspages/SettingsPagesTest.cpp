@@ -293,7 +293,6 @@ TEST (MobileSettingsTabs, PresetsFieldsCommitOnFocusLossWithAMaskedKey)
     auto& key = presets->getTripKeyField();
     EXPECT_EQ (name.getText(), "Ann");
     EXPECT_EQ (key.getText(), "********");
-    EXPECT_NE (key.getPasswordCharacter(), 0);
     EXPECT_EQ (presets->getKeyboardParent(), &session.mainView());
 
     // The name is stored on focus loss only, whatever ended the edit.
@@ -321,6 +320,7 @@ TEST (MobileSettingsTabs, PresetsFieldsCommitOnFocusLossWithAMaskedKey)
         SCOPED_TRACE (s.name);
         presets->tripKeyFocusChanged (true);
         EXPECT_EQ (key.getText(), processor.getTripKey()); // the real key, drawn masked
+        EXPECT_NE (key.getPasswordCharacter(), 0);
         if (s.typed != nullptr)
             key.setText (s.typed);
         presets->tripKeyFocusChanged (false);

@@ -41,6 +41,13 @@ public:
                 "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$dir/connect.args\"\n"
                 "  echo $$ > \"$dir/connect.pid\"\n"
                 "  [ -f \"$dir/connect.sleep\" ] && exec sleep \"$(cat \"$dir/connect.sleep\")\"\n"
+                // Like sudo: the command runs as a child, and a TERM is passed on to it.
+                "  if [ -f \"$dir/connect.relay\" ]; then\n"
+                "    sleep \"$(cat \"$dir/connect.relay\")\" & child=$!\n"
+                "    trap 'kill $child; wait $child; exit 143' TERM\n"
+                "    echo $child > \"$dir/connect.child\"\n"
+                "    wait $child; exit $?\n"
+                "  fi\n"
                 "  cat \"$dir/connect.out\" 2>/dev/null\n"
                 "  exit \"$(cat \"$dir/connect.rc\" 2>/dev/null || echo 0)\"\n"
                 "fi\n"
@@ -65,6 +72,16 @@ public:
     void makeConnectHang (int seconds)
     {
         dir.getChildFile ("connect.sleep").replaceWithText (juce::String (seconds));
+    }
+
+    /** The connect command runs as a child of the stand-in, which passes a TERM on to it. */
+    void makeConnectRelayToAHangingChild (int seconds)
+    {
+        dir.getChildFile ("connect.relay").replaceWithText (juce::String (seconds));
+    }
+    int connectChildPid() const
+    {
+        return dir.getChildFile ("connect.child").loadFileAsString().trim().getIntValue();
     }
 
     juce::File connectArgsFile() const { return dir.getChildFile ("connect.args"); }
@@ -423,6 +440,26 @@ TEST (WiFiSelector, CancelKillsTheConnectProcessAndTheLateEndChangesNothing)
     EXPECT_TRUE (zeltest::runUntil ([&] { return !processAlive (pid); }, 3000));
     zeltest::pumpFor (300);
     EXPECT_EQ (selector.getStatusText(), "Connection cancelled");
+}
+
+TEST (WiFiSelector, CancelReachesTheCommandThatTheElevationProgramRuns)
+{
+    // sudo cannot pass on a kill it never sees: cancelling must end the nmcli it started too.
+    FakeNmcli nmcli;
+    nmcli.setListing ("Cafe:33:--:no\n");
+    nmcli.makeConnectRelayToAHangingChild (30);
+    NxWiFiSelector selector (nullptr);
+    clickRow (selector, 0);
+    selector.buttonClicked (&selector.getConnectButton());
+    ASSERT_TRUE (zeltest::runUntil ([&] { return nmcli.connectChildPid() > 0; }, 5000));
+    const int child = nmcli.connectChildPid();
+    ASSERT_TRUE (processAlive (child));
+
+    selector.getConnectingOverlay()->buttonClicked (&selector.getConnectingOverlay()->getActionButton());
+    EXPECT_EQ (selector.getStatusText(), "Connection cancelled");
+    EXPECT_TRUE (zeltest::runUntil ([&] { return !processAlive (child); }, 3000));
+    if (processAlive (child))
+        ::kill (child, SIGKILL);
 }
 
 TEST (WiFiSelector, ClosingDuringAConnectionIsSafe)

@@ -156,8 +156,6 @@ IphonePresetsSettingsComponent::IphonePresetsSettingsComponent (ZelAudioProcesso
     };
     userNameField = makeField ({360, 40, 192, 24});
     tripKeyField = makeField ({344, 72, 184, 24});
-    // The key is edited in this field but never shown: every character is masked.
-    tripKeyField->setPasswordCharacter (secretCharacter);
 
     refreshControls();
 
@@ -197,14 +195,18 @@ void IphonePresetsSettingsComponent::userNameFocusChanged (bool focused)
 
 void IphonePresetsSettingsComponent::tripKeyFocusChanged (bool focused)
 {
+    // The key is edited in this field but never shown: while it is in the field, every character
+    // is drawn as a password character; without the focus the field holds only the mask.
     if (focused)
     {
+        tripKeyField->setPasswordCharacter (secretCharacter);
         tripKeyField->setText (processor.getTripKey(), false);
         return;
     }
     processor.setTripKey (tripKeyField->getText());
     // The stored key is trimmed: a blank entry is no key and shows no mask.
     tripKeyField->setText (processor.getTripKey().isNotEmpty() ? tripKeyMask : "", false);
+    tripKeyField->setPasswordCharacter (0);
 }
 
 void IphonePresetsSettingsComponent::buttonClicked (juce::Button* button)

@@ -315,10 +315,13 @@ void SettingsComponentBase::wifiSelectorClosed()
     if (auto* parent = closing->getParentComponent())
         parent->removeChildComponent (closing);
     juce::Component::SafePointer<SettingsComponentBase> page (this);
+    // Watched rather than compared by address: a selector opened in the meantime may sit where
+    // the closed one was.
+    juce::Component::SafePointer<juce::Component> closed (closing);
     juce::MessageManager::callAsync (
-        [page, closing]
+        [page, closed]
         {
-            if (page != nullptr && page->wifiSelector.get() == closing)
+            if (page != nullptr && closed != nullptr && page->wifiSelector.get() == closed.getComponent())
                 page->wifiSelector = nullptr;
         });
 }
