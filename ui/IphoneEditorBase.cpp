@@ -20,6 +20,7 @@ IphoneEditorBase::~IphoneEditorBase()
 
 void IphoneEditorBase::registerControl (int parameterIndex, juce::Component* control)
 {
+    jassert (juce::isPositiveAndBelow (parameterIndex, maxHostParameters));
     bindings.push_back (std::make_unique<ControlBinding> (parameterIndex, control));
     processor.getParameters()[parameterIndex]->addListener (this);
 }
@@ -123,9 +124,8 @@ void IphoneEditorBase::refreshAllControls()
 
 void IphoneEditorBase::markBindingsOf (int parameterIndex) noexcept
 {
-    for (auto& binding : bindings)
-        if (binding->parameterIndex == parameterIndex)
-            binding->needsRefresh.store (true, std::memory_order_relaxed);
+    if (juce::isPositiveAndBelow (parameterIndex, maxHostParameters))
+        changedParameters[(size_t)parameterIndex].store (true, std::memory_order_release);
 }
 
 void IphoneEditorBase::parameterValueChanged (int parameterIndex, float)
@@ -136,6 +136,16 @@ void IphoneEditorBase::parameterValueChanged (int parameterIndex, float)
 void IphoneEditorBase::handleAsyncUpdate()
 {
     MainComponentBase::handleAsyncUpdate();
+    // The parameters that changed since the last update mark their bindings.
+    for (const auto& binding : bindings)
+    {
+        const int index = binding->parameterIndex;
+        if (juce::isPositiveAndBelow (index, maxHostParameters) &&
+            changedParameters[(size_t)index].exchange (false, std::memory_order_acquire))
+            for (auto& other : bindings)
+                if (other->parameterIndex == index)
+                    other->needsRefresh = true;
+    }
     for (auto& binding : bindings)
     {
         if (!binding->needsRefresh.exchange (false))

@@ -26,7 +26,7 @@ struct ControlBinding
     }
 
     int parameterIndex;                   // host parameter index (synth 0..199, effects 200..226)
-    std::atomic<bool> needsRefresh{true}; // set on any thread, cleared by the message thread
+    std::atomic<bool> needsRefresh{true}; // message thread (marked from the page's change flags)
     juce::Component* control;             // not owned; toggle, slider, combo box, NxLed or other
 };
 
@@ -46,6 +46,8 @@ public:
     };
 
     static constexpr int flickRingSize = 32;
+    /** Host parameter indices a page can bind lie below this (the processor has 227). */
+    static constexpr int maxHostParameters = 256;
     /** The velocity is the mean speed over the newest steps that add up to at least this time. */
     static constexpr int flickVelocityWindowMs = 100;
 
@@ -90,7 +92,8 @@ public:
 protected:
     /** The first binding of control with a non-negative index, or null. */
     ControlBinding* findBinding (const juce::Component* control) const;
-    /** Marks every binding of parameterIndex for refresh (any thread). */
+    /** Notes that parameterIndex changed (any thread, lock-free); the next handleAsyncUpdate marks
+        its bindings for refresh. */
     void markBindingsOf (int parameterIndex) noexcept;
 
 private:
@@ -102,6 +105,10 @@ private:
     void refreshControl (juce::Component& control, float value);
 
     std::vector<std::unique_ptr<ControlBinding>> bindings; // registration order (message thread)
+    // One change flag per host parameter (any thread sets, message thread clears). A parameter
+    // notification never walks the bindings: the vector may be growing on the message thread
+    // (a page registers its controls while parameters already notify it).
+    std::array<std::atomic<bool>, maxHostParameters> changedParameters{};
     FlickListener* const flickListener;
     int lastX = 0; // in the parent's coordinates (steadyX)
     juce::int64 lastTime = 0;

@@ -97,7 +97,7 @@ IphoneMainComponent::IphoneMainComponent (ZelAudioProcessor& p)
     tabs->setIndent (0);
     addAndMakeVisible (*tabs);
 
-    makeLabel (sizeCaption, "sizeCaption", "label text", 12.0f, left)->setBounds (0, 0, 88, 16);
+    makeLabel (sizeCaption, "sizeCaption", TRANS ("label text"), 12.0f, left)->setBounds (0, 0, 88, 16);
     sizeCaption->setColour (juce::Label::textColourId, dimText);
 
     makeImageButton (settingsIcon, "settingsIcon", "settings");
@@ -107,9 +107,10 @@ IphoneMainComponent::IphoneMainComponent (ZelAudioProcessor& p)
     makeTextButton (previousButton, "previousButton", TRANS ("<"))->setBounds (8, 184, 40, 24);
     makeTextButton (nextButton, "nextButton", TRANS (">"))->setBounds (56, 184, 40, 24);
     makeImageButton (writeIcon, "writeIcon", "write");
-    makeLabel (numberLabel, "numberLabel", "001", 17.0f, juce::Justification::centredRight)
+    makeLabel (numberLabel, "numberLabel", TRANS ("001"), 17.0f, juce::Justification::centredRight)
         ->setBounds (104, 184, 40, 24);
-    makeLabel (versionCaption, "versionCaption", "(placeholder)", 12.0f, left)->setBounds (0, 304, 240, 16);
+    makeLabel (versionCaption, "versionCaption", TRANS ("(placeholder)"), 12.0f, left)
+        ->setBounds (0, 304, 240, 16);
     versionCaption->setColour (juce::Label::textColourId, dimText);
     makeImageButton (infoIcon, "infoIcon", "info");
 

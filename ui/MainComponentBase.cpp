@@ -234,7 +234,9 @@ juce::File MainComponentBase::prepareProgramExport()
     if (!folder.createDirectory())
         return {};
 
-    const auto file = folder.getChildFile (exportFileNameFor (processor.getCurrentProgramName()));
+    // The engine's name, which is the name inside the file (a browser's held program is not it).
+    const auto name = juce::String::fromUTF8 (processor.getEngine().getName().c_str());
+    const auto file = folder.getChildFile (exportFileNameFor (name));
     file.deleteFile();
 
     bool written = false;

@@ -303,6 +303,7 @@ TEST (MobileView, ButtonsReachTheirActionsInTheEditor)
     auto* view = editor->getMobileView();
     ASSERT_NE (view, nullptr);
     ASSERT_EQ (editor->getActiveMainView(), view);
+    zeltest::pumpFor (30); // the pages' first refresh
     zeltest::saveSnapshot (zeltest::paintToImage (*editor), "mobile-osc-1136x640");
 
     const auto alertOnView = [view]
