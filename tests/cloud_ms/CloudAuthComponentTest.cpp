@@ -282,6 +282,28 @@ TEST_F (CloudAuthTest, PollingFollowsTheIntervalAndSlowsDownByFiveSeconds)
         EXPECT_GE (gap, 0.9 * 160);
 }
 
+TEST_F (CloudAuthTest, AnIntervalBeyondTheIntegerRangePollsAtTheLongestPeriod)
+{
+    // Ten minutes at most: with 1 ms per unit, no poll within the first 300 ms.
+    auth->setIntervalUnitMs (1);
+    for (const char* interval : {"1000000000000", "1e12"})
+    {
+        SCOPED_TRACE (interval);
+        peer.script ("POST", "/device/code",
+                     {cloudtest::json (200, std::string (R"({"device_code":"d","user_code":"u",)") +
+                                                R"("verification_url":"https://v.test/g","interval":)" +
+                                                interval + "}")});
+        peer.script ("POST", "/token", {cloudtest::json (428, pending)});
+        const auto pollsBefore = peer.count ("/token");
+        auth->startAuthentication (NxCloudAuthComponent::google);
+        ASSERT_TRUE (zeltest::runUntil ([this] { return auth->getUserCode() == "u"; }, 5000));
+        zeltest::pumpFor (300);
+        EXPECT_EQ (peer.count ("/token"), pollsBefore);
+        auth->stopAuthentication();
+        drain();
+    }
+}
+
 TEST_F (CloudAuthTest, GivesUpAfterOneHundredTwentyPolls)
 {
     auth->setIntervalUnitMs (1);

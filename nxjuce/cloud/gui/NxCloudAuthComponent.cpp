@@ -3,6 +3,7 @@
 #include "nxjuce/cloud/NxCloudHttp.h"
 #include "platform/LinkLauncher.h"
 
+#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -184,8 +185,8 @@ void NxCloudAuthComponent::postForm (const juce::String& url, const juce::String
     ++formPostsRunning;
 
     // The thread reads nothing of the component: it works on copies and the shared alive flag.
-    juce::Thread::launch (
-        [safeThis, aliveFlag, url, body, callback = std::move (callback)]
+    const bool started = juce::Thread::launch (
+        [safeThis, aliveFlag, url, body, callback]
         {
             const auto deliver = [&] (bool success, juce::String text, int status)
             {
@@ -232,6 +233,19 @@ void NxCloudAuthComponent::postForm (const juce::String& url, const juce::String
             }
             --formPostsRunning;
         });
+
+    // No thread could be started: answer as a request that did not connect, so the sign-in ends
+    // with a reason instead of waiting for an answer that never comes.
+    if (!started)
+    {
+        --formPostsRunning;
+        juce::MessageManager::callAsync (
+            [safeThis, callback = std::move (callback)]
+            {
+                if (safeThis != nullptr && callback)
+                    callback (false, "Failed to connect to server", 0);
+            });
+    }
 }
 
 void NxCloudAuthComponent::startAuthentication (int serviceToUse)
@@ -311,8 +325,15 @@ void NxCloudAuthComponent::handleDeviceCodeResponse (const juce::String& respons
         else if (service == microsoft)
             verificationUrl = json["verification_uri"].toString();
         if (hasProperty (json, "interval"))
-            // At least a second (0 would poll every millisecond), at most ten minutes.
-            pollIntervalSeconds = juce::jlimit (1, maxIntervalSeconds, static_cast<int> (json["interval"]));
+        {
+            // At least a second (0 would poll every millisecond), at most ten minutes. Clamped as a
+            // double: a huge or non-finite number does not fit an int.
+            const auto interval = static_cast<double> (json["interval"]);
+            pollIntervalSeconds =
+                std::isfinite (interval)
+                    ? static_cast<int> (juce::jlimit (1.0, double (maxIntervalSeconds), interval))
+                    : maxIntervalSeconds;
+        }
 
         // The address comes from the service and is shown as a link: only a plain https: address
         // is taken, never one that could start a program or open a local file.
@@ -344,10 +365,16 @@ void NxCloudAuthComponent::showDeviceCode()
 
     juce::String instructions;
     if (service == microsoft || service == google)
-        instructions = juce::translate (
-            "1. Click URL or go to " +
-            (service == microsoft ? endpoints.microsoftDevicePage : endpoints.googleDevicePage) +
-            "\n2. Enter the code\n3. Complete authentication");
+    {
+        const auto devicePage =
+            (service == microsoft ? endpoints.microsoftDevicePage : endpoints.googleDevicePage).trim();
+        // Without a device page setting the instructions point at the link shown below them.
+        instructions = devicePage.isEmpty()
+                           ? juce::translate ("1. Click URL or go to the URL below\n2. Enter the code\n"
+                                              "3. Complete authentication")
+                           : juce::translate ("1. Click URL or go to " + devicePage +
+                                              "\n2. Enter the code\n3. Complete authentication");
+    }
     instructionsLabel->setText (instructions, juce::dontSendNotification);
     repaint();
 }
