@@ -103,7 +103,6 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getOversampling() const noexcept { return oversampling; }
-    double getTempo() const noexcept { return tempo; }
 
     // ---- parameters ----
     /** Clamp to the row's range, store in the program, convert into render targets (queued).
@@ -269,9 +268,9 @@ private:
     void computeRateCoefficients() noexcept; // the DspState coefficients of setSampleRate
 
     // ---- members (in the engine's documented order) ----
-    double sampleRate = 44100.0; // host rate; message thread writes while no block runs
-    int32_t oversampling = 4;    // 1, 2 or 4
-    double tempo = 120.0;        // synced LFO rates always follow 120 BPM
+    double sampleRate = 44100.0;           // host rate; message thread writes while no block runs
+    int32_t oversampling = 4;              // 1, 2 or 4
+    static constexpr double tempo = 120.0; // synced LFO rates always follow 120 BPM
     std::atomic<double> masterTuneHz{440.0};
     std::atomic<float> masterTuneSemitones{0.0f}; // read by the render per sample
 

@@ -515,6 +515,16 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
     const bool anySync = d.oscSyncFlag[0] >= 0.5f || d.oscSyncFlag[1] >= 0.5f || d.oscSyncFlag[2] >= 0.5f ||
                          d.oscSyncFlag[3] >= 0.5f;
     bool stateWrittenInLastStep = false;
+    // The phases of the step just run, as the render state holds them.
+    auto storePhases = [&]() noexcept
+    {
+        d.oscPhase = phase;
+        d.oscWrapped = maskToOne (wrappedOfLastStep);
+        d.oscTimeSinceWrap = phase * inverseIncrement;
+        d.syncMasterPhase = master;
+        d.syncMasterWrapped = masterWrappedOfLastStep;
+        d.syncMasterTimeSinceWrap = master * masterInverse;
+    };
     // The previous sample's Filter 3 chain, spread over the steps: it depends on nothing here,
     // so its serial stages run beside the ladders' chain instead of after it.
     const int filter3StagesPerStep = os >= 4 ? 6 : (os == 2 ? 12 : allpassStageCount); // 24 / os
@@ -579,6 +589,7 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
             masterWrapped = 1.0f;
         }
         wrappedOfLastStep = wrapped;
+        masterWrappedOfLastStep = masterWrapped;
 
         // Hard sync, lanes in order: a lane may follow a lane synced in this very step. The sync
         // sources are read through pointers into the render state, so it is brought up to date.
@@ -589,12 +600,7 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
         stateWrittenInLastStep = anySync && (anyLane (wrapped) || masterWrapped != 0.0f);
         if (stateWrittenInLastStep)
         {
-            d.oscPhase = phase;
-            d.oscWrapped = maskToOne (wrapped);
-            d.oscTimeSinceWrap = phase * inverseIncrement;
-            d.syncMasterPhase = master;
-            d.syncMasterWrapped = masterWrapped;
-            d.syncMasterTimeSinceWrap = master * masterInverse;
+            storePhases();
             for (int l = 0; l < 4; ++l)
             {
                 if (d.oscSyncFlag[l] >= 0.5f && *d.oscSyncSourceWrap[l] != 0.0f)
@@ -608,7 +614,6 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
             phase = d.oscPhase;
             wrappedOfLastStep = cmpGt (d.oscWrapped, zero);
         }
-        masterWrappedOfLastStep = masterWrapped;
 
         // Ladders: both filters in one vector.
         const Vec4 input = Vec4::set (bus1, filter2Input[step], 0.0f, 0.0f);
@@ -651,14 +656,7 @@ void ZelCore::stepVoice (float inputLeft, float inputRight) noexcept
     d.filter3NextStage = filter3Next;
     d.oscReadPhase = readPhaseOfLastStep;
     if (!stateWrittenInLastStep)
-    {
-        d.oscPhase = phase;
-        d.oscWrapped = maskToOne (wrappedOfLastStep);
-        d.oscTimeSinceWrap = phase * inverseIncrement;
-        d.syncMasterPhase = master;
-        d.syncMasterWrapped = masterWrappedOfLastStep;
-        d.syncMasterTimeSinceWrap = master * masterInverse;
-    }
+        storePhases();
     d.noiseA = noiseA;
     d.noiseB = noiseB;
     d.loFiCounter = loFiCounter;

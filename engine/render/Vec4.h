@@ -183,10 +183,6 @@ inline Vec4 cmpLt (Vec4 a, Vec4 b) noexcept
 {
     return Vec4::fromNative (_mm_cmplt_ps (a.v, b.v));
 }
-inline Vec4 cmpLe (Vec4 a, Vec4 b) noexcept
-{
-    return Vec4::fromNative (_mm_cmple_ps (a.v, b.v));
-}
 inline Vec4 cmpGe (Vec4 a, Vec4 b) noexcept
 {
     return Vec4::fromNative (_mm_cmpge_ps (a.v, b.v));
@@ -296,10 +292,6 @@ inline Vec4 vmax (Vec4 a, Vec4 b) noexcept
 inline Vec4 cmpLt (Vec4 a, Vec4 b) noexcept
 {
     return vmap (a, b, [] (float x, float y) { return maskOf (x < y); });
-}
-inline Vec4 cmpLe (Vec4 a, Vec4 b) noexcept
-{
-    return vmap (a, b, [] (float x, float y) { return maskOf (x <= y); });
 }
 inline Vec4 cmpGe (Vec4 a, Vec4 b) noexcept
 {

@@ -40,14 +40,16 @@ Bytes readPrefix (const std::string& path, size_t count)
     return b;
 }
 
-uint64_t fileHash (const std::string& path)
+/** FNV-1a of the file's bytes from offset on. */
+uint64_t fileHash (const std::string& path, size_t offset = 0)
 {
     uint64_t h = 1469598103934665603ull;
     if (FILE* f = std::fopen (path.c_str(), "rb"))
     {
         std::vector<unsigned char> buffer (1 << 20);
-        for (size_t n; (n = std::fread (buffer.data(), 1, buffer.size(), f)) > 0;)
-            h = wavetest::hashBytes (buffer.data(), n, h);
+        if (std::fseek (f, (long)offset, SEEK_SET) == 0)
+            for (size_t n; (n = std::fread (buffer.data(), 1, buffer.size(), f)) > 0;)
+                h = wavetest::hashBytes (buffer.data(), n, h);
         std::fclose (f);
     }
     return h;
@@ -123,17 +125,7 @@ TEST (WaveBankCache, RoundTripIsBitIdenticalAndTheFileHasTheDocumentedLayout)
                        WaveBank::wavePointers[i] - WaveBank::sampleBuffer)
                 << i;
         // The samples follow as raw little-endian floats.
-        const uint64_t samplesInFile = [&]
-        {
-            FILE* f = std::fopen (path.c_str(), "rb");
-            std::fseek (f, (long)headerBytes, SEEK_SET);
-            std::vector<unsigned char> buffer (1 << 20);
-            uint64_t h = 1469598103934665603ull;
-            for (size_t n; (n = std::fread (buffer.data(), 1, buffer.size(), f)) > 0;)
-                h = wavetest::hashBytes (buffer.data(), n, h);
-            std::fclose (f);
-            return h;
-        }();
+        const uint64_t samplesInFile = fileHash (path, headerBytes);
         EXPECT_EQ (samplesInFile, wavetest::hashBytes (WaveBank::sampleBuffer, WaveBank::bufferBytes()));
         // Written through a temporary file: nothing else is left in the folder.
         EXPECT_EQ (folderEntries (std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL"),
