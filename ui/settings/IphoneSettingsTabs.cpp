@@ -57,11 +57,6 @@ IphoneAudioSettingsComponent::IphoneAudioSettingsComponent (ZelAudioProcessor& p
     setSize (pageWidth, pageHeight);
 }
 
-IphoneAudioSettingsComponent::~IphoneAudioSettingsComponent()
-{
-    settingscontrols::deleteInOrder (controls);
-}
-
 void IphoneAudioSettingsComponent::buttonClicked (juce::Button* button)
 {
     handleButtonClicked (button);
@@ -96,11 +91,6 @@ IphoneMidiSettingsComponent::IphoneMidiSettingsComponent (ZelAudioProcessor& p) 
     bluetoothMidiButton = &b.textButton ("Bluetooth MIDI Setup...", {}, this);
     refreshControls();
     setSize (pageWidth, pageHeight);
-}
-
-IphoneMidiSettingsComponent::~IphoneMidiSettingsComponent()
-{
-    settingscontrols::deleteInOrder (controls);
 }
 
 void IphoneMidiSettingsComponent::buttonClicked (juce::Button* button)
@@ -179,7 +169,6 @@ IphonePresetsSettingsComponent::~IphonePresetsSettingsComponent()
 {
     userNameField->setOnFocusChange (nullptr);
     tripKeyField->setOnFocusChange (nullptr);
-    settingscontrols::deleteInOrder (controls);
 }
 
 juce::Component* IphonePresetsSettingsComponent::getKeyboardParent()
@@ -257,11 +246,6 @@ IphoneUISerttingsComponent::IphoneUISerttingsComponent (ZelAudioProcessor& p) : 
 
     refreshControls();
     setSize (pageWidth, pageHeight);
-}
-
-IphoneUISerttingsComponent::~IphoneUISerttingsComponent()
-{
-    settingscontrols::deleteInOrder (controls);
 }
 
 void IphoneUISerttingsComponent::buttonClicked (juce::Button* button)

@@ -7,9 +7,6 @@
 #include "nxjuce/widgets/NxTextEditor.h"
 #include "ui/settings/SettingsComponentBase.h"
 
-#include <memory>
-#include <vector>
-
 /** Addresses of the pages behind the UI page's links (the paths are fixed, the hosts are
     settings; the defaults name no real host). */
 struct MobileSettingsLinks
@@ -26,7 +23,6 @@ class IphoneAudioSettingsComponent : public SettingsComponentBase,
 {
 public:
     explicit IphoneAudioSettingsComponent (ZelAudioProcessor& processor);
-    ~IphoneAudioSettingsComponent() override;
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
     void resized() override;
@@ -36,7 +32,6 @@ public:
     juce::ToggleButton& getBackgroundToggle() noexcept { return *backgroundToggle; }
 
 private:
-    std::vector<std::unique_ptr<juce::Component>> controls;
     juce::ToggleButton* backgroundToggle = nullptr;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IphoneAudioSettingsComponent)
 };
@@ -47,14 +42,12 @@ class IphoneMidiSettingsComponent : public SettingsComponentBase,
 {
 public:
     explicit IphoneMidiSettingsComponent (ZelAudioProcessor& processor);
-    ~IphoneMidiSettingsComponent() override;
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* comboBox) override;
     void resized() override;
     void paint (juce::Graphics& g) override;
 
 private:
-    std::vector<std::unique_ptr<juce::Component>> controls;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IphoneMidiSettingsComponent)
 };
 
@@ -75,7 +68,6 @@ public:
     nxjuce::NxTextEditor& getTripKeyField() noexcept { return *tripKeyField; }
 
 private:
-    std::vector<std::unique_ptr<juce::Component>> controls;
     nxjuce::NxTextEditor* userNameField = nullptr;
     nxjuce::NxTextEditor* tripKeyField = nullptr;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IphonePresetsSettingsComponent)
@@ -87,7 +79,6 @@ class IphoneUISerttingsComponent : public SettingsComponentBase,
 {
 public:
     explicit IphoneUISerttingsComponent (ZelAudioProcessor& processor);
-    ~IphoneUISerttingsComponent() override;
     void buttonClicked (juce::Button* button) override;
     /** The language chooser acts through the handler the base installs on it. */
     void comboBoxChanged (juce::ComboBox*) override {}
@@ -98,7 +89,6 @@ public:
     juce::HyperlinkButton& getPrivacyLink() noexcept { return *privacyLink; }
 
 private:
-    std::vector<std::unique_ptr<juce::Component>> controls;
     juce::HyperlinkButton* licenceLink = nullptr;
     juce::HyperlinkButton* privacyLink = nullptr;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IphoneUISerttingsComponent)

@@ -48,11 +48,6 @@ MacMiniSettingsComponent::MacMiniSettingsComponent (ZelAudioProcessor& p) : Sett
     setSize (baseWidth, baseHeight);
 }
 
-MacMiniSettingsComponent::~MacMiniSettingsComponent()
-{
-    settingscontrols::deleteInOrder (controls);
-}
-
 void MacMiniSettingsComponent::buttonClicked (juce::Button* button)
 {
     if (button == close)

@@ -5,9 +5,6 @@
 // button, which closes the page through the editor. Message thread only.
 #include "ui/settings/SettingsComponentBase.h"
 
-#include <memory>
-#include <vector>
-
 class MacMiniSettingsComponent : public SettingsComponentBase,
                                  public juce::Button::Listener,
                                  public juce::ComboBox::Listener,
@@ -18,7 +15,6 @@ public:
     static constexpr int baseWidth = 568, baseHeight = 320;
 
     explicit MacMiniSettingsComponent (ZelAudioProcessor& processor);
-    ~MacMiniSettingsComponent() override;
 
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* comboBox) override;
@@ -30,7 +26,6 @@ public:
     juce::TextButton& getCloseButton() noexcept { return *close; }
 
 private:
-    std::vector<std::unique_ptr<juce::Component>> controls; // declaration order
     juce::TextButton* close = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacMiniSettingsComponent)

@@ -72,11 +72,6 @@ MacSettingsComponent::MacSettingsComponent (ZelAudioProcessor& p) : SettingsComp
     refreshControls();
 }
 
-MacSettingsComponent::~MacSettingsComponent()
-{
-    settingscontrols::deleteInOrder (controls);
-}
-
 void MacSettingsComponent::buttonClicked (juce::Button* button)
 {
     if (button == close)

@@ -8,6 +8,7 @@
 #include "processor/ZelAudioProcessor.h"
 #include "ui/MainComponentBase.h"
 #include "ui/ZelAudioProcessorEditor.h"
+#include "ui/settings/SettingsControls.h"
 #include "ui/settings/StandaloneHolder.h"
 
 #include <cmath>
@@ -48,6 +49,7 @@ SettingsComponentBase::~SettingsComponentBase()
     stopTimer();
     if (watchedTripKeyLabel != nullptr)
         watchedTripKeyLabel->removeListener (&tripKeyWatcher);
+    settingscontrols::deleteInOrder (controls);
     wifiSelector = nullptr;
     fileChooser = nullptr;
 }

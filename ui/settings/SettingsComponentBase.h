@@ -1,7 +1,8 @@
 #pragma once
-// SettingsComponentBase: the behaviour shared by every settings page. A page builds its widgets,
-// points the control slots below at those it has, calls refreshControls once at the end of its
-// constructor and forwards its button, chooser and slider callbacks to the three dispatchers.
+// SettingsComponentBase: the behaviour shared by every settings page. A page builds its widgets
+// into `controls` (the base owns them), points the control slots below at those it has, calls
+// refreshControls once at the end of its constructor and forwards its button, chooser and slider
+// callbacks to the three dispatchers.
 // The base fills every present slot from the processor and engine, carries out every action
 // (bank backup, load and factory restore, user name, trip key, language, controller numbers,
 // tuning, effect bypass overrides, knob mode, view switches, full screen, Wi-Fi) and shows its
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class ZelAudioProcessor;
 namespace nxjuce
@@ -84,7 +86,8 @@ protected:
     juce::Component* getAlertParent() const;
 
     ZelAudioProcessor& processor;
-    std::unique_ptr<juce::FileChooser> fileChooser; // the last backup or load chooser
+    std::vector<std::unique_ptr<juce::Component>> controls; // the page's widgets, deleted in build order
+    std::unique_ptr<juce::FileChooser> fileChooser;         // the last backup or load chooser
     std::unique_ptr<nxjuce::NxWiFiSelector> wifiSelector;
 
 public:
