@@ -27,17 +27,15 @@ void IphoneEditorBase::registerControl (int parameterIndex, juce::Component* con
 
 int IphoneEditorBase::getParameterIndexOf (const juce::Component* control) const
 {
-    for (const auto& binding : bindings)
-        if (binding->control == control)
-            return binding->parameterIndex;
-    return -1;
+    const auto* binding = findBinding (control);
+    return binding != nullptr ? binding->parameterIndex : -1;
 }
 
 ControlBinding* IphoneEditorBase::findBinding (const juce::Component* control) const
 {
     for (const auto& binding : bindings)
         if (binding->control == control)
-            return binding->parameterIndex >= 0 ? binding.get() : nullptr;
+            return binding.get();
     return nullptr;
 }
 

@@ -90,7 +90,7 @@ public:
     const std::vector<std::unique_ptr<ControlBinding>>& getBindings() const noexcept { return bindings; }
 
 protected:
-    /** The first binding of control with a non-negative index, or null. */
+    /** The first binding of control, or null. */
     ControlBinding* findBinding (const juce::Component* control) const;
     /** Notes that parameterIndex changed (any thread, lock-free); the next handleAsyncUpdate marks
         its bindings for refresh. */

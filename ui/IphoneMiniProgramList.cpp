@@ -5,11 +5,6 @@
 
 namespace pb = programbrowser;
 
-namespace
-{
-constexpr juce::uint32 slotColour = 0xc0ffffff;
-}
-
 IphoneMiniProgramList::IphoneMiniProgramList (ZelAudioProcessor& p) : processor (p)
 {
     list = std::make_unique<juce::ListBox> (juce::String(), this);
@@ -38,26 +33,12 @@ void IphoneMiniProgramList::resized()
 
 int IphoneMiniProgramList::getNumRows()
 {
-    return (processor.getNumPrograms() + 2) / 3;
+    return pb::slotRowCount (processor);
 }
 
 void IphoneMiniProgramList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
-    const int cell = width / 3;
-    const int count = processor.getNumPrograms();
-    const int current = processor.getCurrentProgram();
-    g.setFont (juce::Font (juce::FontOptions (15.0f)));
-    for (int k = 0; k < 3; ++k)
-    {
-        const int index = row * 3 + k;
-        if (index >= count)
-            break;
-        g.setColour (juce::Colour (slotColour));
-        g.drawText (pb::slotText (processor, index), k * cell + 4, 0, cell - 4, height,
-                    juce::Justification::centredLeft, true);
-        if (index == current)
-            g.drawRect (k * cell, 0, cell, height, 1);
-    }
+    pb::paintSlotRow (g, processor, row, width, height, processor.getCurrentProgram());
 }
 
 void IphoneMiniProgramList::listBoxItemClicked (int row, const juce::MouseEvent& e)

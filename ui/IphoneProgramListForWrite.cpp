@@ -6,11 +6,6 @@
 
 namespace pb = programbrowser;
 
-namespace
-{
-constexpr juce::uint32 slotColour = 0xc0ffffff;
-}
-
 IphoneProgramListForWrite::IphoneProgramListForWrite (ZelAudioProcessor& p) : processor (p)
 {
     list = std::make_unique<juce::ListBox> (juce::String(), this);
@@ -60,25 +55,12 @@ void IphoneProgramListForWrite::resized()
 
 int IphoneProgramListForWrite::getNumRows()
 {
-    return (processor.getNumPrograms() + 2) / 3;
+    return pb::slotRowCount (processor);
 }
 
 void IphoneProgramListForWrite::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
-    const int cell = width / 3;
-    const int count = processor.getNumPrograms();
-    g.setFont (juce::Font (juce::FontOptions (15.0f)));
-    g.setColour (juce::Colour (slotColour));
-    for (int i = 0; i < 3; ++i)
-    {
-        const int k = row * 3 + i;
-        if (k >= count)
-            break;
-        g.drawText (pb::slotText (processor, k), i * cell + 4, 0, cell - 4, height,
-                    juce::Justification::centredLeft, true);
-        if (k == selectedIndex)
-            g.drawRect (i * cell, 0, cell, height, 1);
-    }
+    pb::paintSlotRow (g, processor, row, width, height, selectedIndex);
 }
 
 void IphoneProgramListForWrite::listBoxItemClicked (int row, const juce::MouseEvent& e)

@@ -27,7 +27,7 @@ void showOverlay (juce::Component& parent, juce::Component& overlay)
     parent.addAndMakeVisible (overlay);
 }
 
-void closeOverlay (juce::Component& parent, std::unique_ptr<juce::Component>& overlay)
+template <typename Overlay> void closeOverlay (juce::Component& parent, std::unique_ptr<Overlay>& overlay)
 {
     if (overlay == nullptr)
         return;
@@ -182,12 +182,9 @@ void MainComponentBase::toggleKeyboard()
 
 void MainComponentBase::showWriteList (bool show)
 {
-    if (!show)
-    {
-        closeOverlay (*this, writeListOverlay);
-        return;
-    }
     closeOverlay (*this, writeListOverlay);
+    if (!show)
+        return;
     writeListOverlay = std::make_unique<IphoneProgramListForWrite> (processor);
     showOverlay (*this, *writeListOverlay);
 }
@@ -203,11 +200,7 @@ void MainComponentBase::showSettings (bool show)
 
 void MainComponentBase::showLiveView (bool show)
 {
-    if (liveViewOverlay != nullptr)
-    {
-        removeChildComponent (liveViewOverlay.get());
-        liveViewOverlay = nullptr;
-    }
+    closeOverlay (*this, liveViewOverlay);
     if (show)
     {
         liveViewOverlay = std::make_unique<IphoneLiveViewComponent> (processor);

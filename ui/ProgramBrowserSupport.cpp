@@ -136,9 +136,28 @@ void scrollToRowLater (juce::Component& owner, juce::ListBox& list, int row)
         });
 }
 
-juce::String slotText (ZelAudioProcessor& processor, int index)
+void paintSlotRow (juce::Graphics& g, ZelAudioProcessor& processor, int row, int width, int height,
+                   int marked)
 {
-    return juce::String::formatted ("%03d: ", index) + processor.getProgramName (index);
+    const int cell = width / 3;
+    const int count = processor.getNumPrograms();
+    g.setFont (juce::Font (juce::FontOptions (15.0f)));
+    g.setColour (juce::Colour (colours::slot));
+    for (int k = 0; k < 3; ++k)
+    {
+        const int index = row * 3 + k;
+        if (index >= count)
+            break;
+        g.drawText (juce::String::formatted ("%03d: ", index) + processor.getProgramName (index),
+                    k * cell + 4, 0, cell - 4, height, juce::Justification::centredLeft, true);
+        if (index == marked)
+            g.drawRect (k * cell, 0, cell, height, 1);
+    }
+}
+
+int slotRowCount (ZelAudioProcessor& processor)
+{
+    return (processor.getNumPrograms() + 2) / 3;
 }
 
 int slotAt (int row, int x, int rowWidth)

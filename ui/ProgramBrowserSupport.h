@@ -19,6 +19,7 @@ constexpr juce::uint32 evenRow = 0x1000ffbf;
 constexpr juce::uint32 grid = 0x4000ffbf;
 constexpr juce::uint32 text = 0xff00ffbf;
 constexpr juce::uint32 selectedText = 0xff000000;
+constexpr juce::uint32 slot = 0xc0ffffff;
 } // namespace colours
 
 /** Closes whichever program browser panel the processor's open editor shows (deleting it). The
@@ -77,8 +78,13 @@ void addColumn (juce::TableListBox& table, const juce::String& title, int id, in
     owner is gone by then. */
 void scrollToRowLater (juce::Component& owner, juce::ListBox& list, int row);
 
-/** The text of a three-slot cell: "%03d: " and the program name. */
-juce::String slotText (ZelAudioProcessor& processor, int index);
+/** One row of the three-per-row grids: each slot's "%03d: " number and program name in the slot
+    colour, and a frame round the slot marked (the current or chosen program). */
+void paintSlotRow (juce::Graphics& g, ZelAudioProcessor& processor, int row, int width, int height,
+                   int marked);
+
+/** The rows of the three-per-row grids that hold the whole bank. */
+int slotRowCount (ZelAudioProcessor& processor);
 
 /** The slot of the three-per-row grids that a press at x in a row of width rowWidth hits. */
 int slotAt (int row, int x, int rowWidth);
