@@ -183,8 +183,6 @@ private:
     void postPatchDownloaded (int index, const juce::String& uuid);
     /** Message thread: the checks and texts of an upload. */
     PreparedUpload prepareUpload();
-    static void runUpload (const std::shared_ptr<Shared>& shared, const PreparedUpload& prepared,
-                           const std::function<void (bool)>& onResult);
 
     Host& host;
     Config config;                     // message thread

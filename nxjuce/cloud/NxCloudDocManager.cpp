@@ -148,27 +148,24 @@ void NxCloudDocManager::authenticateCurrentProvider()
         return;
     }
     std::weak_ptr<bool> weakAlive = alive;
-    provider->authenticate (
-        [this, weakAlive] (bool success, juce::String message)
-        {
-            // The answer may come after the manager is gone: look before touching it.
-            juce::MessageManager::callAsync (
-                [this, weakAlive, success, message]
-                {
-                    if (!weakAlive.expired())
-                        applyAuthenticateResult (success, message);
-                });
-        });
+    // The answer may come after the manager is gone: it only touches the weak handle it holds.
+    provider->authenticate ([this, weakAlive] (bool success, juce::String message)
+                            { postAuthenticateResult (this, weakAlive, success, std::move (message)); });
 }
 
 void NxCloudDocManager::handleAuthenticateResult (bool success, juce::String message)
 {
-    std::weak_ptr<bool> weakAlive = alive;
+    postAuthenticateResult (this, alive, success, std::move (message));
+}
+
+void NxCloudDocManager::postAuthenticateResult (NxCloudDocManager* manager, std::weak_ptr<bool> weakAlive,
+                                                bool success, juce::String message)
+{
     juce::MessageManager::callAsync (
-        [this, weakAlive, success, message]
+        [manager, weakAlive = std::move (weakAlive), success, message = std::move (message)]
         {
             if (!weakAlive.expired())
-                applyAuthenticateResult (success, message);
+                manager->applyAuthenticateResult (success, message);
         });
 }
 

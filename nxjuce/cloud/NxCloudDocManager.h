@@ -73,6 +73,10 @@ public:
 
 private:
     void adoptSyncReports (NxCloudStorageProvider& provider);
+    /** Posts the answer to the message thread; it is applied there only while weakAlive lives, so
+        this may run on any thread, even after the manager is gone. */
+    static void postAuthenticateResult (NxCloudDocManager* manager, std::weak_ptr<bool> weakAlive,
+                                        bool success, juce::String message);
     void applyAuthenticateResult (bool success, const juce::String& message);
 
     // Message thread, all of them.
