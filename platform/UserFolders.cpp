@@ -36,6 +36,5 @@ juce::File getUserSoundsFolder()
     const juce::File documents = fromPath (platform::documentsFolder());
     if (documents == juce::File())
         return {};
-    madeFolder (documents.getChildFile ("ZEL"));
-    return madeFolder (documents.getChildFile ("ZEL").getChildFile ("Sounds"));
+    return madeFolder (documents.getChildFile ("ZEL").getChildFile ("Sounds")); // makes ZEL too
 }

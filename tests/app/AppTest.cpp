@@ -11,13 +11,6 @@
 
 namespace
 {
-juce::File makeFolder (const juce::String& name)
-{
-    auto folder = zeltest::testHome().getChildFile (name);
-    folder.createDirectory();
-    return folder;
-}
-
 juce::File makeFile (const juce::String& relativePath)
 {
     auto file = zeltest::testHome().getChildFile (relativePath);
@@ -30,7 +23,7 @@ juce::File makeFile (const juce::String& relativePath)
 TEST (CommandLine, NamesAnExistingProgramFileOnly)
 {
     const auto program = makeFile ("my programs/a b.zelprog");
-    const auto folder = makeFolder ("a folder");
+    const auto folder = zeltest::freshFolder ("a folder");
     const auto path = program.getFullPathName();
 
     struct Case

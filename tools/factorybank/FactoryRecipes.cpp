@@ -64,11 +64,6 @@ void twoSaws (Patch& p, float cents)
     p.osc (1, 10.0f).osc (2, 10.0f).pitch (2, 0, cents);
 }
 
-void breathNoise (Patch& p, float level, float loFi = 0.0f)
-{
-    p.noise (level, loFi);
-}
-
 void chiff (Patch& p, int slot, float depth)
 {
     // Envelope 3 retriggers on every note and puts a short burst of noise at its start.
@@ -103,7 +98,8 @@ const std::vector<Recipe> table = {
     {"Leads", "Fat Unison Lead",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f).osc (2, 10.0f).pitch (2, 0, 12.0f).osc (3, 8.0f).pitch (3, 0, -11.0f);
+         twoSaws (p, 12.0f);
+         p.osc (3, 8.0f).pitch (3, 0, -11.0f);
          p.filter (1, "LPF24", 2.0f, 3.0f, 7.0f, 2.0f).analog (3.0f).glide (1.5f);
          vibrato (p, 1, 0.3f);
          p.chorus (0.4f, 4.0f, 4.0f);
@@ -243,7 +239,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          twoSaws (p, 7.0f);
-         breathNoise (p, 2.0f);
+         p.noise (2.0f);
          p.filter (1, "LPF24", 1.5f, 2.0f, 5.5f, 2.0f).glide (1.5f);
          vibrato (p, 1, 0.3f);
          room (p, 7.0f, 3.0f, 6.0f);
@@ -327,7 +323,8 @@ const std::vector<Recipe> table = {
     {"Brass", "Brass Section",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f).osc (2, 10.0f).pitch (2, 0, 9.0f).osc (3, 8.0f).pitch (3, -12, -7.0f);
+         twoSaws (p, 9.0f);
+         p.osc (3, 8.0f).pitch (3, -12, -7.0f);
          p.filter (1, "LPF24", 1.7f, 2.0f, 7.0f, 2.0f).analog (3.0f);
          scoop (p, 1, -0.2f, 2.5f);
          vibrato (p, 2, 0.25f);
@@ -384,7 +381,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 10.0f).osc (2, 0.0f, 8.0f).wave (2, "Tp");
-         breathNoise (p, 1.5f, 6.0f);
+         p.noise (1.5f, 6.0f);
          p.filter (1, "LPF24", 1.6f, 3.5f, 7.0f, 2.0f);
          p.lfo (1, "SQU", 3.2f).mod (1, "LFO 1 (+-)", "OSC 1 FM", 0.4f, "Breath (+)");
          scoop (p, 2, -0.2f, 2.0f);
@@ -405,7 +402,8 @@ const std::vector<Recipe> table = {
     {"Brass", "Bass Trombone Blat",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f).osc (2, 10.0f).pitch (2, 0, -8.0f).transpose (-12);
+         twoSaws (p, -8.0f);
+         p.transpose (-12);
          p.filter (1, "LPF24", 1.2f, 4.5f, 7.5f, 2.0f).exciter (5.0f, 4.0f);
          p.mod (1, "Breath (+)", "Exciter Mix", 4.0f);
          scoop (p, 2, -0.3f, 2.5f);
@@ -418,7 +416,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 4.0f, 10.0f).wave (1, "ASax").osc (2, 0.0f, 0.0f, 6.0f, 3.0f).pitch (2, 0, 4.0f);
-         breathNoise (p, 1.0f);
+         p.noise (1.0f);
          p.filter (1, "LPF12", 1.8f, 3.0f, 6.5f, 3.0f).exciter (7.0f, 2.0f);
          p.mod (1, "Breath (+)", "Exciter Mix", 3.0f);
          vibrato (p, 2, 0.35f);
@@ -433,7 +431,7 @@ const std::vector<Recipe> table = {
              .osc (2, 0.0f, 0.0f, 7.0f, 2.5f)
              .pitch (2, 0, -5.0f)
              .transpose (-12);
-         breathNoise (p, 1.5f);
+         p.noise (1.5f);
          p.filter (1, "LPF12", 1.6f, 3.5f, 6.5f, 3.0f).exciter (6.0f, 3.0f);
          p.mod (1, "Breath (+)", "Filter 1 Resonance", 2.0f);
          vibrato (p, 2, 0.35f);
@@ -459,7 +457,7 @@ const std::vector<Recipe> table = {
              .osc (2, 0.0f, 0.0f, 8.0f, 2.0f)
              .pitch (2, -12, 5.0f)
              .transpose (-12);
-         breathNoise (p, 2.0f, 3.0f);
+         p.noise (2.0f, 3.0f);
          p.filter (1, "LPF24", 1.4f, 3.5f, 6.5f, 3.0f).eq (3.0f, 0.0f);
          vibrato (p, 1, 0.3f);
          room (p, 4.0f, 1.5f);
@@ -482,7 +480,7 @@ const std::vector<Recipe> table = {
              .osc (2, 0.0f, 0.0f, 8.0f, 5.0f)
              .pitch (2, -12)
              .transpose (-12);
-         breathNoise (p, 1.0f);
+         p.noise (1.0f);
          p.filter (1, "LPF24", 1.6f, 2.0f, 5.5f, 3.0f);
          vibrato (p, 1, 0.2f);
          room (p, 5.0f, 2.0f);
@@ -565,7 +563,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 3.0f, 10.0f).wave (1, "ASax").osc (2, 0.0f, 6.0f).wave (2, "SIN").pitch (2, 0, -4.0f);
-         breathNoise (p, 3.0f);
+         p.noise (3.0f);
          p.filter (1, "LPF24", 1.5f, 2.5f, 5.5f, 3.0f);
          vibrato (p, 1, 0.35f);
          echo (p, 0.5f, 3.0f, 2.0f, 3000.0f);
@@ -589,7 +587,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "SIN").osc (2, 0.0f, 4.0f).wave (2, "TRI").pitch (2, 12, 2.0f);
-         breathNoise (p, 1.5f);
+         p.noise (1.5f);
          chiff (p, 1, 4.0f);
          p.filter (1, "LPF12", 3.0f, 1.0f, 4.5f, 4.0f);
          delayedLfoVibrato (p, 2, 2.4f, 0.1f);
@@ -601,7 +599,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "SIN");
-         breathNoise (p, 4.0f);
+         p.noise (4.0f);
          p.filter (1, "LPF12", 3.5f, 1.5f, 4.5f, 4.0f);
          vibrato (p, 1, 0.3f);
          room (p, 7.0f, 3.0f);
@@ -616,7 +614,7 @@ const std::vector<Recipe> table = {
              .wave (2, "TRI")
              .pitch (2, 0, 4.0f)
              .transpose (-5);
-         breathNoise (p, 2.5f);
+         p.noise (2.5f);
          p.filter (1, "LPF12", 2.5f, 1.0f, 4.5f, 3.0f);
          vibrato (p, 1, 0.3f);
          room (p, 7.0f, 3.0f, 6.0f);
@@ -631,7 +629,7 @@ const std::vector<Recipe> table = {
              .wave (2, "TRI")
              .pitch (2, 12)
              .transpose (12);
-         breathNoise (p, 1.0f);
+         p.noise (1.0f);
          chiff (p, 1, 3.0f);
          p.filter (1, "LPF12", 4.0f, 0.5f, 4.0f, 3.0f);
          vibrato (p, 2, 0.25f);
@@ -642,7 +640,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "TRI").osc (2, 0.0f, 3.0f).wave (2, "SIN").pitch (2, 19);
-         breathNoise (p, 3.0f);
+         p.noise (3.0f);
          chiff (p, 1, 6.0f);
          p.filter (1, "LPF12", 3.0f, 2.0f, 4.5f, 4.0f);
          vibrato (p, 2, 0.3f);
@@ -654,7 +652,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "SIN").osc (2, 0.0f, 3.0f).wave (2, "Clarinet");
-         breathNoise (p, 4.5f, 2.0f);
+         p.noise (4.5f, 2.0f);
          chiff (p, 1, 5.0f);
          p.filter (1, "BPF12", 5.5f, 3.0f, 1.8f, 5.0f).connection ("Parallel 1");
          p.route (1, true, true).filter (2, "LPF12", 3.0f, 1.0f, 4.5f, 3.0f);
@@ -667,7 +665,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "TRI").osc (2, 0.0f, 0.0f, 2.0f, 5.0f).pitch (2, 12);
-         breathNoise (p, 0.8f);
+         p.noise (0.8f);
          chiff (p, 1, 3.0f);
          p.filter (1, "LPF12", 3.5f, 0.5f, 4.0f, 3.0f);
          room (p, 4.0f, 2.0f);
@@ -677,7 +675,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "SIN").osc (2, 0.0f, 1.5f).wave (2, "SIN").pitch (2, 24);
-         breathNoise (p, 0.8f);
+         p.noise (0.8f);
          p.filter (1, "LPF12", 3.5f, 0.5f, 4.0f, 4.0f);
          vibrato (p, 1, 0.25f);
          room (p, 5.0f, 2.0f);
@@ -687,7 +685,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "SIN").transpose (12);
-         breathNoise (p, 1.0f);
+         p.noise (1.0f);
          p.filter (1, "LPF12", 5.0f, 0.5f, 3.5f, 5.0f).glide (2.5f);
          vibrato (p, 1, 0.4f);
          room (p, 4.5f, 2.0f);
@@ -700,7 +698,7 @@ const std::vector<Recipe> table = {
          p.osc (3, 0.0f, 4.0f).wave (3, "SIN").pitch (3, 19).route (3, true, false);
          p.filter (1, "LPF12", 4.0f, 0.0f, 4.0f, 2.0f);
          chiff (p, 1, 2.0f);
-         breathNoise (p, 0.5f);
+         p.noise (0.5f);
          room (p, 9.0f, 4.0f, 5.0f);
          p.level (6.4f);
      }},
@@ -708,7 +706,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "TRI").osc (2, 0.0f, 4.0f).wave (2, "Clarinet").pitch (2, 12, -4.0f);
-         breathNoise (p, 3.0f);
+         p.noise (3.0f);
          chiff (p, 1, 4.0f);
          p.filter (1, "LPF12", 3.0f, 2.5f, 4.5f, 4.0f);
          vibrato (p, 2, 0.45f);
@@ -720,7 +718,7 @@ const std::vector<Recipe> table = {
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "SIN").osc (2, 0.0f, 8.0f).wave (2, "TRI").pitch (2, 0, 11.0f);
          p.osc (3, 0.0f, 6.0f).wave (3, "SIN").pitch (3, 12, -9.0f).route (3, true, false);
-         breathNoise (p, 2.0f);
+         p.noise (2.0f);
          p.filter (1, "LPF12", 3.0f, 1.0f, 4.5f, 3.0f);
          p.chorus (0.35f, 5.0f, 6.0f);
          room (p, 7.5f, 3.0f);
@@ -772,12 +770,8 @@ const std::vector<Recipe> table = {
     {"Strings", "String Ensemble",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f)
-             .osc (2, 10.0f)
-             .pitch (2, 0, 12.0f)
-             .osc (3, 8.0f)
-             .pitch (3, 0, -13.0f)
-             .route (3, true, false);
+         twoSaws (p, 12.0f);
+         p.osc (3, 8.0f).pitch (3, 0, -13.0f).route (3, true, false);
          p.filter (1, "LPF12", 2.0f, 1.0f, 5.5f, 2.0f);
          swell (p, 5.0f, 5.5f);
          p.chorus (0.5f, 6.0f, 7.0f);
@@ -822,7 +816,7 @@ const std::vector<Recipe> table = {
     {"Strings", "Tremolo Strings",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f).osc (2, 10.0f).pitch (2, 0, 9.0f);
+         twoSaws (p, 9.0f);
          p.filter (1, "LPF12", 2.0f, 1.5f, 5.5f, 2.0f);
          p.lfo (1, "TRI", 3.0f).mod (1, "LFO 1 (+-)", "AMP Master Level", 2.5f);
          swell (p, 3.0f, 4.0f);
@@ -842,7 +836,8 @@ const std::vector<Recipe> table = {
     {"Strings", "Slow Strings",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f).osc (2, 10.0f).pitch (2, 0, 14.0f).analog (4.0f);
+         twoSaws (p, 14.0f);
+         p.analog (4.0f);
          p.filter (1, "LPF24", 1.8f, 1.0f, 5.5f, 2.0f);
          swell (p, 7.0f, 6.5f);
          p.chorus (0.3f, 6.0f, 7.0f);
@@ -907,7 +902,7 @@ const std::vector<Recipe> table = {
              .osc (2, 0.0f, 8.0f)
              .wave (2, "LC_TC_MH_T5")
              .pitch (2, 0, 9.0f);
-         breathNoise (p, 0.8f);
+         p.noise (0.8f);
          p.filter (1, "BPF12", 5.0f, 2.5f, 1.5f, 1.0f).connection ("Parallel 1");
          p.route (1, true, true).route (2, true, true).filter (2, "LPF12", 3.0f, 1.0f, 4.5f, 1.0f);
          swell (p, 6.0f, 6.0f);
@@ -931,7 +926,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "TRI").osc (2, 0.0f, 8.0f).wave (2, "TRI").pitch (2, 12, 6.0f);
-         breathNoise (p, 3.0f);
+         p.noise (3.0f);
          p.filter (1, "LPF12", 3.5f, 3.0f, 4.5f, 2.0f);
          p.lfo (1, "TRI", 0.5f).mod (1, "LFO 1 (+-)", "Filter 1 Frequency", 0.1f);
          swell (p, 6.5f, 7.0f);
@@ -1210,12 +1205,8 @@ const std::vector<Recipe> table = {
     {"Synth Classics", "Detuned Supersaw",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f)
-             .osc (2, 10.0f)
-             .pitch (2, 0, 18.0f)
-             .osc (3, 10.0f)
-             .pitch (3, 0, -17.0f)
-             .route (3, true, false);
+         twoSaws (p, 18.0f);
+         p.osc (3, 10.0f).pitch (3, 0, -17.0f).route (3, true, false);
          p.osc (4, 8.0f).pitch (4, 12, 9.0f).route (4, true, false);
          p.filter (1, "LPF12", 2.5f, 1.0f, 6.5f, 1.0f).enhancer (12.0f, 23.0f, 3.0f);
          p.chorus (0.5f, 5.0f, 6.0f);
@@ -1388,7 +1379,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.off (1).off (2);
-         breathNoise (p, 10.0f);
+         p.noise (10.0f);
          p.filter (1, "BPF12", 5.0f, 6.0f, 2.5f, 2.0f);
          p.lfo (1, "TRI", 0.6f).mod (1, "LFO 1 (+-)", "Filter 1 Frequency", 0.15f);
          room (p, 9.0f, 4.0f);
@@ -1398,7 +1389,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.off (1).off (2);
-         breathNoise (p, 10.0f, 1.0f);
+         p.noise (10.0f, 1.0f);
          p.filter (1, "LPF12", 3.0f, 1.0f, 4.0f, 0.0f);
          p.lfo (1, "TRI", 0.25f)
              .mod (1, "LFO 1 (+)", "AMP Master Level", -5.0f)
@@ -1473,7 +1464,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          twoSaws (p, 5.0f);
-         breathNoise (p, 2.0f, 9.0f);
+         p.noise (2.0f, 9.0f);
          p.osc (3, 10.0f).pitch (3, 0, 9.0f).route (3, true, false);
          p.filter (1, "BPF12", 6.0f, 4.0f, 0.0f, 0.0f).eq (1.0f, 4.0f);
          p.lfo (1, "SQU", 4.0f).mod (1, "LFO 1 (+-)", "OSC Master Pitch", 0.02f);
@@ -1492,12 +1483,8 @@ const std::vector<Recipe> table = {
     {"Effects", "Swarm of Bees",
      [] (Patch& p)
      {
-         p.osc (1, 10.0f)
-             .osc (2, 10.0f)
-             .pitch (2, 0, 35.0f)
-             .osc (3, 10.0f)
-             .pitch (3, 0, -33.0f)
-             .route (3, true, false);
+         twoSaws (p, 35.0f);
+         p.osc (3, 10.0f).pitch (3, 0, -33.0f).route (3, true, false);
          p.lfo (1, "TRI", 4.0f)
              .mod (1, "LFO 1 (+-)", "OSC 2 Pitch", 0.05f)
              .lfo (2, "SAW", 3.3f)
@@ -1539,7 +1526,7 @@ const std::vector<Recipe> table = {
      {
          p.osc (1, 0.0f, 10.0f).wave (1, "SIN").osc (2, 0.0f, 8.0f).wave (2, "SIN").pitch (2, 4, 10.0f);
          p.osc (3, 0.0f, 6.0f).wave (3, "SIN").pitch (3, 7, -12.0f).route (3, true, false);
-         breathNoise (p, 5.0f);
+         p.noise (5.0f);
          p.filter (1, "LPF12", 5.0f, 1.0f, 3.5f, 0.0f);
          p.mod (1, "Breath (+)", "OSC Master Pitch", 0.08f);
          room (p, 8.0f, 3.0f);
@@ -1549,7 +1536,7 @@ const std::vector<Recipe> table = {
      [] (Patch& p)
      {
          p.osc (1, 0.0f, 0.0f, 10.0f, 4.0f).osc (2, 0.0f, 10.0f).wave (2, "LC_WO_LH_RO2").pitch (2, 5, 20.0f);
-         breathNoise (p, 3.0f, 10.0f);
+         p.noise (3.0f, 10.0f);
          p.mod (1, "OSC 4 Noise (+-)", "OSC Master Pitch", 0.5f);
          p.filter (1, "BPF12", 6.0f, 5.0f, 1.0f, 0.0f).connection ("Parallel 1");
          p.route (1, true, true).route (2, true, true).filter (2, "LPF12", 3.0f, 3.0f, 4.0f, 0.0f);

@@ -11,6 +11,7 @@
 
 #include "effects/NxfxCore.h"
 #include "engine/ZelCore.h"
+#include "platform/AtomicFile.h"
 #include "processor/PatchDigest.h"
 #include "processor/ProgramElement.h"
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -98,12 +100,12 @@ int main (int argc, char** argv)
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
     out.getParentDirectory().createDirectory();
-    const juce::String text = programElementToText (bank);
-    const juce::File temp = out.getSiblingFile (out.getFileName() + ".tmp");
-    if (!temp.replaceWithText (text, false, false, nullptr) || !temp.moveFileTo (out))
+    std::string error;
+    if (!platform::writeFileAtomically (out.getFullPathName().toStdString(),
+                                        programElementToText (bank).toStdString(), &error))
     {
-        std::fprintf (stderr, "zel_factorybank_gen: cannot write %s\n", out.getFullPathName().toRawUTF8());
-        temp.deleteFile();
+        std::fprintf (stderr, "zel_factorybank_gen: cannot write %s (%s)\n",
+                      out.getFullPathName().toRawUTF8(), error.c_str());
         return 1;
     }
     return 0;
