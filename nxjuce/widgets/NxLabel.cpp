@@ -130,21 +130,25 @@ void NxLabel::hideInlineEditor (bool keepText)
     if (!isEditing)
         return;
 
-    if (keepText && inlineEditor != nullptr)
-        setText (inlineEditor->getText(), juce::sendNotificationSync);
+    // The edit is over before anything else happens: removing the focused editor below takes its
+    // focus away, and its focus-loss callback then finds no edit to end. (Ending it a second time
+    // from there would keep the typed text that a press on the slider drops.)
+    std::shared_ptr<NxTextEditor> editor (std::move (inlineEditor));
+    isEditing = false;
 
-    if (inlineEditor != nullptr)
+    if (keepText && editor != nullptr)
+        setText (editor->getText(), juce::sendNotificationSync);
+
+    if (editor != nullptr)
     {
-        inlineEditor->removeListener (this);
-        if (auto* parent = inlineEditor->getParentComponent())
-            parent->removeChildComponent (inlineEditor.get());
+        editor->removeListener (this);
+        if (auto* parent = editor->getParentComponent())
+            parent->removeChildComponent (editor.get());
         // The editor may still be inside its own focus-loss call (this very callback): a posted
         // call clears the callback and deletes the editor once that call has returned.
-        juce::MessageManager::callAsync ([editor = std::shared_ptr<NxTextEditor> (std::move (inlineEditor))]
-                                         { editor->onFocusChange = nullptr; });
+        juce::MessageManager::callAsync ([editor] { editor->onFocusChange = nullptr; });
     }
 
     setVisible (true);
-    isEditing = false;
 }
 } // namespace nxjuce

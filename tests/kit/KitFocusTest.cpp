@@ -4,7 +4,9 @@
 #include "GuiTestSupport.h"
 #include "KitTestSupport.h"
 #include "nxjuce/widgets/NxLabel.h"
+#include "nxjuce/widgets/NxLookAndFeel.h"
 #include "nxjuce/widgets/NxScreenKeyboard.h"
+#include "nxjuce/widgets/NxSlider.h"
 #include "nxjuce/widgets/NxTextEditor.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +143,62 @@ TEST (NxLabelFocus, EditEndsAsTheUserEndsIt)
         EXPECT_EQ (label.getText(), end == End::escapeKey ? "old" : "nw");
         EXPECT_EQ (label.getInlineEditor(), nullptr);
     }
+}
+
+TEST (NxSliderFocus, PressOnTheSliderWhileItsFocusedValueBoxIsEditedDropsTheTextAndDrags)
+{
+    // Removing the focused editor takes its focus away, and its focus-loss callback must find the
+    // edit already over: a nested end of the edit would keep the typed text, and the outer one
+    // would post the deletion of an editor it no longer holds.
+    ZELTEST_REQUIRE_DISPLAY();
+    Host host;
+    nxjuce::NxLookAndFeel lookAndFeel;
+    nxjuce::NxSlider slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
+    slider.setLookAndFeel (&lookAndFeel);
+    slider.setRange (0.0, 10.0, 0.0);
+    slider.setValue (5.0, juce::dontSendNotification);
+    host.addAndMakeVisible (slider);
+    slider.setBounds (10, 110, 400, 30);
+    zeltest::DesktopWindow window (host);
+    ASSERT_TRUE (window.isShowing());
+
+    NxLabel* box = nullptr;
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<NxLabel*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+    const auto boxCentre = host.getLocalPoint (box, box->getLocalBounds().getCentre());
+    host.clickAt (boxCentre);
+    ASSERT_TRUE (box->isEditingInline());
+    auto* editor = box->getInlineEditor();
+    ASSERT_TRUE (zeltest::runUntil ([&] { return editor->hasKeyboardFocus (false); }, 2000));
+    host.getPeer()->handleKeyPress (KeyPress ('9', {}, '9'));
+    EXPECT_EQ (editor->getText(), "9");
+
+    // A press on the slider's track, at a tenth of it, then a drag to its middle.
+    const auto track = slider.getLocalBounds().withTrimmedRight (slider.getTextBoxWidth()).reduced (12, 0);
+    const auto pressAt = host.getLocalPoint (&slider, juce::Point<int> (track.getX() + track.getWidth() / 10,
+                                                                        track.getCentreY()))
+                             .toFloat();
+    auto* peer = host.getPeer();
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pressAt,
+                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            0.0f, now);
+    zeltest::pumpFor (30); // the posted deletion of the editor runs here
+    EXPECT_FALSE (box->isEditingInline());
+    EXPECT_EQ (box->getInlineEditor(), nullptr);
+    EXPECT_TRUE (box->isVisible());
+    EXPECT_NE (box->getText(), "9") << "the press drops the typed text";
+    EXPECT_LT (slider.getValue(), 3.0) << "the press moves the thumb to where it lands";
+    const auto dragTo =
+        host.getLocalPoint (&slider, juce::Point<int> (track.getCentreX(), track.getCentreY())).toFloat();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, dragTo,
+                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                            0.0f, now + 40);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, dragTo, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, 0.0f, now + 80);
+    zeltest::pumpFor (30);
+    EXPECT_NEAR (slider.getValue(), 5.0, 0.5) << "and drags it";
+    slider.setLookAndFeel (nullptr);
 }
