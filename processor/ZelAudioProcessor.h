@@ -168,7 +168,7 @@ public:
     bool isLoading() const noexcept;
 
     //==============================================================================================
-    // View settings kept for the editor (message thread)
+    // View settings kept for the editor (the view and the sizes may be set on any thread)
     void setKnobMode (int mode);
     int getKnobMode() const noexcept { return knobMode; }
     void setMobileEditor (bool mobile);
@@ -269,8 +269,8 @@ public:
     void setOpenEditorPendingSize (int width, int height);
 
 private:
-    /** Runs fn on the open editor, if any, holding the message manager lock, which is taken
-        before the editor is looked up so the editor cannot be deleted meanwhile. */
+    /** Runs fn on the open editor, if any. On the message thread at once; from another thread it
+        is posted there (it runs while this processor exists) and the caller does not wait. */
     void withOpenEditor (const std::function<void (ZelAudioProcessorEditor&)>& fn);
 
 public:
@@ -413,9 +413,9 @@ private:
     std::unique_ptr<juce::XmlElement> heldProgram;           // program browsing
     bool holding = false;
     std::atomic<bool> midiProgramChangeFilter{true}; // message thread writes, audio thread reads
-    bool mobileEditor = false;
-    int mobileEditorSize = 1;
-    int desktopEditorSize = 5;
+    std::atomic<bool> mobileEditor{false}; // the view and size settings may be set on any thread
+    std::atomic<int> mobileEditorSize{1};
+    std::atomic<int> desktopEditorSize{5};
     int editorWidth = -1, editorHeight = -1;
     int knobMode = 1;
     bool backgroundAudio = false;

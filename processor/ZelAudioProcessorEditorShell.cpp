@@ -16,12 +16,18 @@ juce::AudioProcessorEditor* ZelAudioProcessor::createEditor()
 
 void ZelAudioProcessor::withOpenEditor (const std::function<void (ZelAudioProcessorEditor&)>& fn)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    // Taken before the editor is looked up: while it is held the message thread cannot delete
-    // the editor (on the message thread itself it costs nothing).
-    const juce::MessageManagerLock lock;
-    if (!lock.lockWasGained())
+    // The editor lives and dies on the message thread: there it is looked up and used directly
+    // (no lock); another thread hands the call over and does not wait for it.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync (
+            [weak = juce::WeakReference<ZelAudioProcessor> (this), fn]
+            {
+                if (auto* processor = weak.get())
+                    processor->withOpenEditor (fn);
+            });
         return;
+    }
     if (auto* editor = dynamic_cast<ZelAudioProcessorEditor*> (getActiveEditor()))
         fn (*editor);
 }

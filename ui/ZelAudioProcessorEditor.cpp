@@ -7,8 +7,8 @@
 #include "ui/IphoneProgramList.h"
 #include "ui/MacCardComponent.h"
 #include "ui/MacInfoComponent.h"
-#include "ui/settings/MacMiniSettingsComponent.h"
 #include "ui/MacProgramListComponent.h"
+#include "ui/settings/MacMiniSettingsComponent.h"
 #include "ui/settings/MacSettingsComponent.h"
 
 ZelAudioProcessorEditor::UpdateCheckStarter ZelAudioProcessorEditor::updateCheckStarter = &startUpdateCheck;
@@ -60,11 +60,24 @@ ZelAudioProcessorEditor::~ZelAudioProcessorEditor()
 }
 
 //==================================================================================================
+bool ZelAudioProcessorEditor::handedToMessageThread (std::function<void (ZelAudioProcessorEditor&)> work)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+    // The processor already keeps a safe pointer to its editor, so this only takes a reference
+    // to the editor's existing weak-reference record.
+    juce::MessageManager::callAsync (
+        [editor = juce::Component::SafePointer<ZelAudioProcessorEditor> (this), work = std::move (work)]
+        {
+            if (editor != nullptr)
+                work (*editor);
+        });
+    return true;
+}
+
 void ZelAudioProcessorEditor::setDesktopMode (bool desktop)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    const juce::MessageManagerLock lock;
-    if (!lock.lockWasGained())
+    if (handedToMessageThread ([desktop] (ZelAudioProcessorEditor& e) { e.setDesktopMode (desktop); }))
         return;
 
     if (desktop)
@@ -93,11 +106,9 @@ void ZelAudioProcessorEditor::setDesktopMode (bool desktop)
 
 void ZelAudioProcessorEditor::applyMobileEditorSize (int size)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (mobileView == nullptr)
+    if (handedToMessageThread ([size] (ZelAudioProcessorEditor& e) { e.applyMobileEditorSize (size); }))
         return;
-    const juce::MessageManagerLock lock;
-    if (!lock.lockWasGained() || !zelProcessor.isMobileEditor())
+    if (mobileView == nullptr || !zelProcessor.isMobileEditor())
         return;
     const int w = mobileView->getWidth(), h = mobileView->getHeight();
     setFixedAspectRatioOf (*mobileView);
@@ -109,11 +120,9 @@ void ZelAudioProcessorEditor::applyMobileEditorSize (int size)
 
 void ZelAudioProcessorEditor::applyDesktopEditorSize (int size)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (desktopView == nullptr)
+    if (handedToMessageThread ([size] (ZelAudioProcessorEditor& e) { e.applyDesktopEditorSize (size); }))
         return;
-    const juce::MessageManagerLock lock;
-    if (!lock.lockWasGained() || zelProcessor.isMobileEditor())
+    if (desktopView == nullptr || zelProcessor.isMobileEditor())
         return;
     const int32_t w = desktopView->getWidth(), h = desktopView->getHeight();
     setFixedAspectRatioOf (*desktopView);
@@ -133,9 +142,7 @@ void ZelAudioProcessorEditor::timerCallback()
     if (!pendingSizeValid)
         return;
     pendingSizeValid = false;
-    const juce::MessageManagerLock lock;
-    if (lock.lockWasGained())
-        setSize (pendingWidth, pendingHeight);
+    setSize (pendingWidth, pendingHeight);
 }
 
 void ZelAudioProcessorEditor::setFixedAspectRatioOf (const juce::Component& view)

@@ -7,14 +7,15 @@
 // look-and-feel the default one, records its size in the processor, applies the view and size
 // settings of the processor, and starts the update check for the first editor of a processor.
 //
-// Message thread only. The processor's setters reach setDesktopMode, applyMobileEditorSize and
-// applyDesktopEditorSize while holding the message manager lock (which they take before they
-// look the editor up); those functions hold it too, so the editor is never touched from another
-// thread without it.
+// Message thread, except setDesktopMode, applyMobileEditorSize and applyDesktopEditorSize: the
+// processor's view and size settings may change on any thread, and these setters called from
+// another thread post their work to the message thread (where it runs while the editor exists)
+// and return at once.
 #include "ui/ZelLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class ZelAudioProcessor;
@@ -86,6 +87,9 @@ private:
         }
     };
 
+    /** Off the message thread: posts work, run there on this editor while it exists, and returns
+        true. On the message thread: false (the caller does the work itself). */
+    bool handedToMessageThread (std::function<void (ZelAudioProcessorEditor&)> work);
     void setFixedAspectRatioOf (const juce::Component& view);
     void updateViewTransform();
 

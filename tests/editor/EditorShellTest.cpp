@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 namespace
@@ -333,22 +334,44 @@ TEST (EditorShell, RestoredHostStateSizesTheOpenEditorInTwoSteps)
     closeEditor (*processor, editor);
 }
 
-TEST (EditorShell, SettersFromAnotherThreadResizeTheOpenEditor)
+TEST (EditorShell, SettersFromAnotherThreadHandTheirWorkToTheMessageThread)
 {
+    // A host or a settings thread may set the view and the sizes: the call returns without waiting
+    // for the message thread (which is not running its loop here), and the editor follows on the
+    // message thread.
     auto processor = makeProcessor();
     auto editor = openEditor (*processor);
-    std::atomic<bool> done{false};
-    std::thread setter (
+    auto* raw = editor.get();
+    auto returned = std::async (std::launch::async,
+                                [&]
+                                {
+                                    processor->setDesktopEditorSize (2);
+                                    processor->setMobileEditor (true);
+                                    processor->setMobileEditorSize (2);
+                                    raw->applyMobileEditorSize (1); // straight to the editor
+                                    raw->applyMobileEditorSize (2);
+                                });
+    const bool returnedAtOnce = returned.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+    EXPECT_TRUE (returnedAtOnce) << "a setter waited for the message thread";
+    // (A setter that waits for the message manager lock gets it while the loop runs.)
+    ASSERT_TRUE (zeltest::runUntil (
+        [&] { return returned.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 5000));
+    EXPECT_EQ (processor->getDesktopEditorSize(), 2);
+    EXPECT_TRUE (processor->isMobileEditor());
+    ASSERT_TRUE (zeltest::runUntil (
         [&]
         {
-            processor->setDesktopEditorSize (2);
-            done = true;
-        });
-    // The setter waits for the message manager lock, which the loop hands over between messages.
-    EXPECT_TRUE (zeltest::runUntil ([&] { return done.load(); }, 3000));
-    setter.join();
-    EXPECT_EQ (sizeOf (*editor), juce::Rectangle<int> (1168, 640));
+            return editor->getActiveMainView() == editor->getMobileView() &&
+                   sizeOf (*editor) == juce::Rectangle<int> (1136, 640);
+        },
+        2000));
+    EXPECT_EQ (shownArea (*editor), juce::Rectangle<int> (1136, 640));
+
+    // A call still posted when the editor goes finds no editor.
+    std::thread ([&] { processor->setMobileEditor (false); }).join();
     closeEditor (*processor, editor);
+    zeltest::pumpFor (20);
+    EXPECT_FALSE (processor->isMobileEditor());
 }
 
 namespace
