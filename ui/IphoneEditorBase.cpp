@@ -124,6 +124,7 @@ void IphoneEditorBase::markBindingsOf (int parameterIndex) noexcept
 {
     if (juce::isPositiveAndBelow (parameterIndex, maxHostParameters))
         changedParameters[(size_t)parameterIndex].store (true, std::memory_order_release);
+    requestRefresh();
 }
 
 void IphoneEditorBase::parameterValueChanged (int parameterIndex, float)

@@ -403,13 +403,8 @@ void MacCardComponent::updateFxTabIndicators()
 
 void MacCardComponent::parameterValueChanged (int parameterIndex, float newValue)
 {
+    // The base flags the parameter and asks for the update that also sets the tab indicators.
     IphoneEditorBase::parameterValueChanged (parameterIndex, newValue);
-    for (int tab = 1; tab < numFxTabs; ++tab)
-        if (fxTabParameters[(size_t)tab] == parameterIndex)
-        {
-            triggerAsyncUpdate();
-            return;
-        }
 }
 
 //==================================================================================================

@@ -375,19 +375,19 @@ void MainComponentBase::renameCurrentProgram()
 void MainComponentBase::currentProgramChanged (int)
 {
     programLabelsDirty = true;
-    triggerAsyncUpdate();
+    requestRefresh();
 }
 
 void MainComponentBase::programLoaded()
 {
     programLabelsDirty = true;
-    triggerAsyncUpdate();
+    requestRefresh();
 }
 
 void MainComponentBase::programModifiedChanged (bool)
 {
     programLabelsDirty = true;
-    triggerAsyncUpdate();
+    requestRefresh();
 }
 
 void MainComponentBase::knobModeChanged (int mode)
@@ -407,8 +407,17 @@ void MainComponentBase::audioBlockProcessed (const juce::AudioBuffer<float>& buf
         scope->pushBuffer (buffer);
 }
 
+void MainComponentBase::requestRefresh() noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
+    else
+        refreshRequested.store (true, std::memory_order_release);
+}
+
 void MainComponentBase::handleAsyncUpdate()
 {
+    refreshRequested.exchange (false, std::memory_order_acquire); // this update takes in every flag
     if (!programLabelsDirty.exchange (false))
         return;
     // The comparison with the bank costs two digests: skip it where there are no labels (pages).
@@ -434,6 +443,9 @@ void MainComponentBase::setLamp (nxjuce::NxLed* lamp, float value)
 
 void MainComponentBase::timerCallback()
 {
+    if (refreshRequested.exchange (false, std::memory_order_acquire))
+        handleAsyncUpdate();
+
     if (liveViewOpen.load (std::memory_order_relaxed))
         return;
     if (breathLamp == nullptr && vibratoLamp == nullptr && vibratoRawLamp == nullptr &&

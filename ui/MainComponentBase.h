@@ -163,6 +163,11 @@ protected:
     juce::Label* versionLabel = nullptr;
     juce::Button* liveViewButton = nullptr;
 
+    /** Any thread, lock-free: asks for handleAsyncUpdate. The message thread triggers it at once;
+        another thread (host automation on the audio thread) only sets a flag, which the next
+        timer tick or an update already pending turns into the update. */
+    void requestRefresh() noexcept;
+
 private:
     void setLamp (nxjuce::NxLed* lamp, float value);
     void shiftOctave (bool up);
@@ -172,6 +177,7 @@ private:
     std::unique_ptr<IphoneLiveViewComponent> liveViewOverlay; // the live view
     std::atomic<bool> programLabelsDirty{true};               // any thread sets, message thread clears
     std::atomic<bool> liveViewOpen{false};                    // message thread writes, audio thread reads
+    std::atomic<bool> refreshRequested{false};                // any thread sets, message thread clears
     std::unique_ptr<juce::FileChooser> exportChooser;         // alive while its dialog runs
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponentBase)

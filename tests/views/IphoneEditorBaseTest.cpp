@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 constexpr int tuneIndex = 128;      // Master Tune, cents -50..50
@@ -173,6 +175,34 @@ TEST (IphoneEditorBase, ProcessorChangesComeBackWithoutFeedback)
     EXPECT_EQ (processor->getParameterValue (syncIndex), 0.0f);
     page.combo.setSelectedItemIndex (3, juce::sendNotificationSync);
     EXPECT_EQ (processor->getParameterValue (filterTypeIndex), 3.0f);
+}
+
+TEST (IphoneEditorBase, HostAutomationOnTheAudioThreadOnlySetsFlagsThatTheTimerTurnsIntoRefreshes)
+{
+    // A host automates parameters from its audio thread: the page's notifications there post no
+    // message (no lock, no system call), and its 20 ms timer shows the values.
+    auto processor = viewtest::makeProcessor();
+    TestPage page (*processor, nullptr);
+    page.handleUpdateNowIfNeeded();
+    auto* tune = processor->getParameters()[tuneIndex];
+    auto* type = dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[filterTypeIndex]);
+    ASSERT_NE (type, nullptr);
+    std::thread audio (
+        [&]
+        {
+            for (int i = 1; i <= 40; ++i)
+            {
+                tune->setValueNotifyingHost ((float)i / 80.0f);
+                type->setValueNotifyingHost (type->convertTo0to1 ((float)(i % 4)));
+            }
+            tune->setValueNotifyingHost (0.75f); // 25 cents
+        });
+    audio.join();
+    EXPECT_FALSE (page.isUpdatePending()) << "a notification off the message thread posted a message";
+    EXPECT_NE (page.tune.getValue(), 25.0);
+    ASSERT_TRUE (zeltest::runUntil ([&] { return page.tune.getValue() == 25.0; }, 1000));
+    EXPECT_EQ (page.combo.getSelectedItemIndex(), 0);
+    EXPECT_FLOAT_EQ (page.lamp3.getValue(), 0.0f);
 }
 
 TEST (IphoneEditorBase, LabelsLetPressesThroughToThePage)
