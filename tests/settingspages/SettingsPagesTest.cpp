@@ -374,6 +374,40 @@ TEST (MobileSettingsTabs, LinksBackgroundToggleAndUiButtons)
     EXPECT_FALSE (processor.isMobileEditor());
 }
 
+TEST (MobileSettingsTabs, UiPageLinksLeaveTheViewSizeButtonsTheirPresses)
+{
+    Session session (juce::AudioProcessor::wrapperType_Standalone, true);
+    auto* panel = openMobilePanel (session);
+    ASSERT_NE (panel, nullptr);
+    panel->getTabs().setCurrentTabIndex (3);
+    auto* ui = tabPage<IphoneUISerttingsComponent> (*panel, 3);
+    ASSERT_NE (ui, nullptr);
+    ASSERT_TRUE (ui->isVisible());
+
+    // No two showing controls of the page share a pixel.
+    for (auto* a : ui->getChildren())
+        for (auto* b : ui->getChildren())
+            if (a < b && a->isVisible() && b->isVisible())
+                EXPECT_FALSE (a->getBounds().intersects (b->getBounds()))
+                    << a->getTitle() << a->getName() << " " << a->getBounds().toString() << " and "
+                    << b->getName() << " " << b->getBounds().toString();
+
+    // Every pixel of "Small" and "Large" takes its own press; each link still shows its whole text.
+    for (auto* button : {ui->viewSizeSmallToggle, ui->viewSizeLargeToggle})
+        for (int y = button->getY(); y < button->getBottom(); ++y)
+            for (int x = button->getX(); x < button->getRight(); ++x)
+                ASSERT_EQ (ui->getComponentAt (x, y), button)
+                    << button->getButtonText() << " at " << x << ", " << y;
+    for (auto* link : {&ui->getLicenceLink(), &ui->getPrivacyLink()})
+    {
+        const juce::Font font (juce::FontOptions (11.2f, juce::Font::underlined));
+        EXPECT_GE (link->getWidth(), juce::GlyphArrangement::getStringWidthInt (font, link->getButtonText()))
+            << link->getButtonText();
+        EXPECT_GE (link->getHeight(), 11) << link->getButtonText();
+    }
+    zeltest::saveSnapshot (zeltest::paintToImage (*ui), "settings-mobile-ui-links");
+}
+
 TEST (MobileAudioSettingsPanel, CloseDetachesWithoutDeleting)
 {
     juce::Component parent;

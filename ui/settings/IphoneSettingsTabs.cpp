@@ -23,6 +23,19 @@ public:
     LinkButton (const juce::String& text, const juce::URL& url) : juce::HyperlinkButton (text, url) {}
     void clicked() override { platform::openLink (getURL().toString (true).toStdString()); }
 };
+/** Shrinks a link to its text, drawn at the size its laid-out row gave it and centred on that row,
+    but with its top at minTop or below. */
+void fitLinkToText (juce::HyperlinkButton& link, int minTop)
+{
+    const auto row = link.getBounds();
+    const juce::Font font (
+        link.withDefaultMetrics (juce::FontOptions ((float)row.getHeight() * 0.7f, juce::Font::underlined)));
+    link.setFont (font, false);
+    const int width = juce::GlyphArrangement::getStringWidthInt (font, link.getButtonText()) + 6;
+    const auto text =
+        juce::Rectangle<int> (width, juce::roundToInt (font.getHeight())).withCentre (row.getCentre());
+    link.setBounds (text.withY (std::max (text.getY(), minTop)));
+}
 } // namespace
 
 juce::String MobileSettingsLinks::licenceAgreementHost ("https://licence.invalid");
@@ -242,6 +255,12 @@ IphoneUISerttingsComponent::IphoneUISerttingsComponent (ZelAudioProcessor& p) : 
     licenceLink = makeLink ("End User License Agreement", MobileSettingsLinks::licenceAgreementUrl(),
                             {304, 64, 248, 16});
     privacyLink = makeLink ("Privacy Policy", MobileSettingsLinks::privacyPolicyUrl(), {304, 80, 248, 16});
+    // The licence link's row reaches into the "Small" and "Large" buttons, where it took the lower
+    // part of their presses and they hid its text: each link covers only its text, the licence
+    // link just below the buttons and the privacy link below it where the two would touch.
+    fitLinkToText (*licenceLink,
+                   std::max (viewSizeSmallToggle->getBottom(), viewSizeLargeToggle->getBottom()));
+    fitLinkToText (*privacyLink, licenceLink->getBottom());
     b.label ("* Restart is required", {144, 56, 112, 16}, 12.0f);
 
     refreshControls();
