@@ -141,6 +141,37 @@ TEST (DesktopSettingsPage, CloseRemovesThePageAndReopeningShowsCurrentValues)
     EXPECT_DOUBLE_EQ (page->tuningSlider->getValue(), 442.0);
 }
 
+TEST (DesktopSettingsPages, TypedTextInTheNameAndTripKeyFieldsIsReadable)
+{
+    for (bool compact : {false, true})
+    {
+        SCOPED_TRACE (compact ? "compact" : "desktop");
+        Session session (juce::AudioProcessor::wrapperType_Standalone, compact);
+        session.editor->showSettingsPanel (true);
+        auto* page = dynamic_cast<SettingsComponentBase*> (session.editor->getSettingsPanel());
+        ASSERT_NE (page, nullptr);
+        for (auto* label : {page->userNameLabel, page->tripKeyLabel})
+        {
+            label->showEditor();
+            auto* editor = label->getCurrentTextEditor();
+            ASSERT_NE (editor, nullptr);
+            editor->setText ("WWWWWW", false);
+            // The brightest pixel of the field against its background.
+            const auto image = zeltest::paintToImage (*page);
+            const auto field = label->getBounds().reduced (2);
+            const float background = juce::Colour (0xff202020).getPerceivedBrightness();
+            float contrast = 0.0f;
+            for (int y = field.getY(); y < field.getBottom(); ++y)
+                for (int x = field.getX(); x < field.getRight(); ++x)
+                    contrast = std::max (
+                        contrast,
+                        std::abs (zeltest::pixelAt (image, x, y).getPerceivedBrightness() - background));
+            EXPECT_GT (contrast, 0.5f) << label->getBounds().toString();
+            label->hideEditor (true);
+        }
+    }
+}
+
 TEST (CompactSettingsPage, LayoutCloseAndMobileViewButtons)
 {
     Session session (juce::AudioProcessor::wrapperType_Standalone, true);

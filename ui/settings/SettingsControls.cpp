@@ -29,6 +29,9 @@ juce::Label& Builder::editableLabel (const juce::String& text, juce::Rectangle<i
     l.setText (text, juce::dontSendNotification);
     l.setEditable (true, true, false);
     l.setColour (juce::Label::backgroundColourId, background);
+    // The in-place editor is transparent over this dark field: typed text takes the colour the
+    // label shows its text in (black would be unreadable on it).
+    l.setColour (juce::Label::textWhenEditingColourId, l.findColour (juce::Label::textColourId));
     if (listener != nullptr)
         l.addListener (listener);
     return l;
