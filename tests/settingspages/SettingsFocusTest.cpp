@@ -74,6 +74,36 @@ TEST (SettingsFocus, MobileTripKeyAndNameFieldsCommitWhenTheFocusLeaves)
                            "settings-xvfb-mobile-view-with-panel");
 }
 
+TEST (SettingsFocus, MobilePanelClosedWhileAFieldHasTheFocusKeepsTheTypedText)
+{
+    ZELTEST_REQUIRE_DISPLAY();
+    for (bool tripKey : {false, true})
+    {
+        SCOPED_TRACE (tripKey ? "trip key" : "name");
+        Session session (juce::AudioProcessor::wrapperType_Standalone, true);
+        auto& processor = *session.processor;
+        zeltest::DesktopWindow window (*session.editor);
+        ASSERT_TRUE (window.isShowing());
+        auto* view = session.editor->getMobileView();
+        ASSERT_NE (view, nullptr);
+        view->showSettings (true);
+        auto* panel = dynamic_cast<IphoneSettingsComponent*> (view->getSettingsOverlay());
+        ASSERT_NE (panel, nullptr);
+        panel->getTabs().setCurrentTabIndex (2);
+        auto* presets =
+            dynamic_cast<IphonePresetsSettingsComponent*> (panel->getTabs().getCurrentContentComponent());
+        ASSERT_NE (presets, nullptr);
+        auto& field = tripKey ? presets->getTripKeyField() : presets->getUserNameField();
+        ASSERT_TRUE (zeltest::grabFocusAndWait (field));
+        ASSERT_TRUE (typeText (field, "typed"));
+
+        view->showSettings (false);
+        zeltest::pumpFor (30);
+        EXPECT_EQ (view->getSettingsOverlay(), nullptr);
+        EXPECT_EQ (tripKey ? processor.getTripKey() : processor.getUserName(), "typed");
+    }
+}
+
 TEST (SettingsFocus, DesktopTripKeyLabelTypedThroughTheWindow)
 {
     ZELTEST_REQUIRE_DISPLAY();

@@ -172,6 +172,29 @@ TEST (DesktopSettingsPages, TypedTextInTheNameAndTripKeyFieldsIsReadable)
     }
 }
 
+TEST (DesktopSettingsPages, APageDeletedWhileAFieldIsEditedKeepsTheTypedText)
+{
+    for (bool compact : {false, true})
+        for (bool tripKey : {false, true})
+        {
+            SCOPED_TRACE (juce::String (compact ? "compact" : "desktop") +
+                          (tripKey ? ", trip key" : ", name"));
+            Session session (juce::AudioProcessor::wrapperType_Standalone, compact);
+            auto& processor = *session.processor;
+            session.editor->showSettingsPanel (true);
+            auto* page = dynamic_cast<SettingsComponentBase*> (session.editor->getSettingsPanel());
+            ASSERT_NE (page, nullptr);
+            auto* label = tripKey ? page->tripKeyLabel : page->userNameLabel;
+            label->showEditor();
+            ASSERT_NE (label->getCurrentTextEditor(), nullptr);
+            label->getCurrentTextEditor()->setText ("typed-before-close", false);
+
+            session.editor->showSettingsPanel (false); // e.g. the view switches away
+            EXPECT_EQ (session.editor->getSettingsPanel(), nullptr);
+            EXPECT_EQ (tripKey ? processor.getTripKey() : processor.getUserName(), "typed-before-close");
+        }
+}
+
 TEST (CompactSettingsPage, LayoutCloseAndMobileViewButtons)
 {
     Session session (juce::AudioProcessor::wrapperType_Standalone, true);

@@ -48,6 +48,11 @@ MacMiniSettingsComponent::MacMiniSettingsComponent (ZelAudioProcessor& p) : Sett
     setSize (baseWidth, baseHeight);
 }
 
+MacMiniSettingsComponent::~MacMiniSettingsComponent()
+{
+    commitOpenEdits();
+}
+
 void MacMiniSettingsComponent::buttonClicked (juce::Button* button)
 {
     if (button == close)

@@ -15,6 +15,8 @@ public:
     static constexpr int baseWidth = 568, baseHeight = 320;
 
     explicit MacMiniSettingsComponent (ZelAudioProcessor& processor);
+    /** A field being edited keeps its typed text. */
+    ~MacMiniSettingsComponent() override;
 
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* comboBox) override;

@@ -72,6 +72,11 @@ MacSettingsComponent::MacSettingsComponent (ZelAudioProcessor& p) : SettingsComp
     refreshControls();
 }
 
+MacSettingsComponent::~MacSettingsComponent()
+{
+    commitOpenEdits();
+}
+
 void MacSettingsComponent::buttonClicked (juce::Button* button)
 {
     if (button == close)

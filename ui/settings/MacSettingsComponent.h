@@ -15,6 +15,8 @@ public:
     static constexpr int baseWidth = 876, baseHeight = 444;
 
     explicit MacSettingsComponent (ZelAudioProcessor& processor);
+    /** A field being edited keeps its typed text. */
+    ~MacSettingsComponent() override;
 
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* comboBox) override;

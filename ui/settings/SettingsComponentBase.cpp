@@ -54,6 +54,13 @@ SettingsComponentBase::~SettingsComponentBase()
     fileChooser = nullptr;
 }
 
+void SettingsComponentBase::commitOpenEdits()
+{
+    for (auto* label : {userNameLabel, tripKeyLabel})
+        if (label != nullptr && label->isBeingEdited())
+            label->hideEditor (false);
+}
+
 void SettingsComponentBase::mouseDown (const juce::MouseEvent&)
 {
     // Taking the focus ends an inline text edit in progress.

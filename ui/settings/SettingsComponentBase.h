@@ -28,6 +28,10 @@ public:
     explicit SettingsComponentBase (ZelAudioProcessor& processor);
     ~SettingsComponentBase() override;
 
+    /** Ends an in-place edit of the user name or trip key label, keeping the typed text (as a
+        focus loss would). A page calls it first in its destructor, while it is still whole: the
+        labels notify the page and the base as they commit. */
+    void commitOpenEdits();
     /** Fills and synchronises every present slot from the current state. */
     void refreshControls();
     void handleButtonClicked (juce::Button* button);
