@@ -20,9 +20,11 @@ IphoneEditorBase::~IphoneEditorBase()
 
 void IphoneEditorBase::registerControl (int parameterIndex, juce::Component* control)
 {
-    jassert (juce::isPositiveAndBelow (parameterIndex, maxHostParameters));
     bindings.push_back (std::make_unique<ControlBinding> (parameterIndex, control));
-    processor.getParameters()[parameterIndex]->addListener (this);
+    // A binding with a negative index stands for no parameter: every handler ignores it.
+    if (auto* parameter = processor.getParameters()[parameterIndex];
+        parameter != nullptr && parameterIndex >= 0)
+        parameter->addListener (this);
 }
 
 int IphoneEditorBase::getParameterIndexOf (const juce::Component* control) const
@@ -39,30 +41,36 @@ ControlBinding* IphoneEditorBase::findBinding (const juce::Component* control) c
     return nullptr;
 }
 
+ControlBinding* IphoneEditorBase::findBoundParameter (const juce::Component* control) const
+{
+    auto* binding = findBinding (control);
+    return binding != nullptr && binding->parameterIndex >= 0 ? binding : nullptr;
+}
+
 //==================================================================================================
 // Shared control callbacks
 
 void IphoneEditorBase::sliderValueChanged (juce::Slider* slider)
 {
-    if (auto* binding = findBinding (slider))
+    if (auto* binding = findBoundParameter (slider))
         processor.setParameterValue (binding->parameterIndex, (float)slider->getValue());
 }
 
 void IphoneEditorBase::sliderDragStarted (juce::Slider* slider)
 {
-    if (auto* binding = findBinding (slider))
+    if (auto* binding = findBoundParameter (slider))
         processor.getParameters()[binding->parameterIndex]->beginChangeGesture();
 }
 
 void IphoneEditorBase::sliderDragEnded (juce::Slider* slider)
 {
-    if (auto* binding = findBinding (slider))
+    if (auto* binding = findBoundParameter (slider))
         processor.getParameters()[binding->parameterIndex]->endChangeGesture();
 }
 
 void IphoneEditorBase::comboBoxChanged (juce::ComboBox* comboBox)
 {
-    if (auto* binding = findBinding (comboBox))
+    if (auto* binding = findBoundParameter (comboBox))
     {
         const int selected = comboBox->getSelectedItemIndex();
         if (selected >= 0)
@@ -77,7 +85,7 @@ void IphoneEditorBase::buttonClicked (juce::Button* button)
     if (self == nullptr)
         return;
     if (auto* toggle = dynamic_cast<juce::ToggleButton*> (button))
-        if (auto* binding = findBinding (toggle))
+        if (auto* binding = findBoundParameter (toggle))
             processor.setParameterValue (binding->parameterIndex, toggle->getToggleState() ? 1.0f : 0.0f);
 }
 
@@ -149,7 +157,7 @@ void IphoneEditorBase::handleAsyncUpdate()
     {
         if (!binding->needsRefresh.exchange (false))
             continue;
-        if (binding->control != nullptr)
+        if (binding->control != nullptr && binding->parameterIndex >= 0)
             refreshControl (*binding->control, processor.getParameterValue (binding->parameterIndex));
     }
 }

@@ -55,8 +55,9 @@ public:
     IphoneEditorBase (ZelAudioProcessor& processor, FlickListener* flickListener);
     ~IphoneEditorBase() override;
 
-    /** Binds control to host parameter parameterIndex (0..226, not checked) and listens to that
-        parameter. A control may be bound more than once, a parameter to several controls. */
+    /** Binds control to host parameter parameterIndex (0..226) and listens to that parameter; a
+        negative index binds no parameter, and every handler ignores that binding. A control may be bound more
+       than once, a parameter to several controls. */
     void registerControl (int parameterIndex, juce::Component* control);
     /** The parameter index of the first binding of control, or -1. */
     int getParameterIndexOf (const juce::Component* control) const;
@@ -92,6 +93,8 @@ public:
 protected:
     /** The first binding of control, or null. */
     ControlBinding* findBinding (const juce::Component* control) const;
+    /** The first binding of control when it names a parameter (index not negative), or null. */
+    ControlBinding* findBoundParameter (const juce::Component* control) const;
     /** Notes that parameterIndex changed (any thread, lock-free); the next handleAsyncUpdate marks
         its bindings for refresh. */
     void markBindingsOf (int parameterIndex) noexcept;

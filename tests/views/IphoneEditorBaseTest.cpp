@@ -205,6 +205,55 @@ TEST (IphoneEditorBase, HostAutomationOnTheAudioThreadOnlySetsFlagsThatTheTimerT
     EXPECT_FLOAT_EQ (page.lamp3.getValue(), 0.0f);
 }
 
+TEST (IphoneEditorBase, ABindingWithANegativeIndexIsIgnoredByEveryHandler)
+{
+    struct UnboundPage : IphoneEditorBase
+    {
+        explicit UnboundPage (ZelAudioProcessor& p) : IphoneEditorBase (p, nullptr)
+        {
+            knob.setRange (0.0, 10.0, 0.0);
+            knob.setValue (7.0, juce::dontSendNotification);
+            combo.addItem ("kept", 1);
+            combo.setSelectedId (1, juce::dontSendNotification);
+            for (auto* c : std::initializer_list<juce::Component*>{&knob, &toggle, &combo})
+                addAndMakeVisible (c);
+            registerControl (-1, &knob);
+            registerControl (-1, &toggle);
+            registerControl (-1, &combo);
+            setSize (568, 143);
+            initialise();
+        }
+        juce::Slider knob{juce::Slider::Rotary, juce::Slider::NoTextBox};
+        juce::ToggleButton toggle{"T"};
+        juce::ComboBox combo;
+    };
+    auto processor = viewtest::makeProcessor();
+    std::vector<float> before;
+    for (auto* parameter : processor->getParameters())
+        before.push_back (parameter->getValue());
+
+    UnboundPage page (*processor);
+    page.handleUpdateNowIfNeeded();
+    EXPECT_EQ (page.getParameterIndexOf (&page.knob), -1);
+    page.sliderDragStarted (&page.knob);
+    page.knob.setValue (3.0, juce::dontSendNotification);
+    page.sliderValueChanged (&page.knob);
+    page.sliderDragEnded (&page.knob);
+    page.toggle.setToggleState (true, juce::dontSendNotification);
+    page.buttonClicked (&page.toggle);
+    page.comboBoxChanged (&page.combo);
+    page.refreshAllControls();
+    page.handleUpdateNowIfNeeded();
+
+    EXPECT_EQ (page.knob.getValue(), 3.0) << "no refresh from a parameter it does not have";
+    EXPECT_EQ (page.combo.getNumItems(), 1) << "its items are its own";
+    EXPECT_TRUE (page.toggle.getToggleState());
+    int changed = 0;
+    for (int i = 0; i < (int)before.size(); ++i)
+        changed += processor->getParameters()[i]->getValue() != before[(size_t)i] ? 1 : 0;
+    EXPECT_EQ (changed, 0);
+}
+
 TEST (IphoneEditorBase, LabelsLetPressesThroughToThePage)
 {
     auto processor = viewtest::makeProcessor();
