@@ -21,10 +21,10 @@ IphonePresetListComponent::IphonePresetListComponent (ZelAudioProcessor& p) : pr
 
     pb::setUpTable (*table, headerHeight, rowHeight);
     table->getViewport()->setScrollBarThickness (20);
-    pb::addColumn (*table, "No.", 1, 40, 30, -1);
-    pb::addColumn (*table, "Name", 2, 150, 30, -1);
-    pb::addColumn (*table, "Author", 3, 150, 30, -1);
-    pb::addColumn (*table, "Comment", 4, 208, 30, -1);
+    pb::addColumn (*table, "No.", 1, 40, 30, -1, false);
+    pb::addColumn (*table, "Name", 2, 150, 30, -1, false);
+    pb::addColumn (*table, "Author", 3, 150, 30, -1, false);
+    pb::addColumn (*table, "Comment", 4, 208, 30, -1, false);
 
     selectedIndex = processor.getCurrentProgram();
     pb::selectRow (*table, selectedIndex, juce::dontSendNotification);
@@ -58,6 +58,10 @@ void IphonePresetListComponent::resized()
 {
     const int w = getWidth(), h = getHeight(), m = w / 2;
     table->setBounds (0, 40, w, h - 40);
+    // The browser shortens the table when its keyboard slides out: the selected row (at first the
+    // current program's) is kept in view rather than left under the keyboard.
+    if (juce::isPositiveAndBelow (selectedIndex, getNumRows()))
+        table->scrollToEnsureRowIsOnscreen (selectedIndex);
     moveUpButton->setBounds (m - 228, 8, 88, 24);
     moveDownButton->setBounds (m - 124, 8, 88, 24);
     cancelButton->setBounds (m + 76, 8, 88, 24);

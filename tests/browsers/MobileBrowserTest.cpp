@@ -85,6 +85,28 @@ TEST_F (MobileBrowser, KeyboardSlidesOutAndInAndTheTabsFollow)
     EXPECT_EQ (panel.getOctaveDownButton().getBounds(), juce::Rectangle<int> (0, 256, 29, 64));
 }
 
+TEST_F (MobileBrowser, TheCurrentProgramsRowStaysInViewAboveTheKeyboard)
+{
+    // Rows of 24 pixels below a 24-pixel header: a table of the browser's full height shows rows
+    // 0..9; with the keyboard out it shows 0..6.
+    for (int current : {0, 8, 9, 30, 127})
+    {
+        SCOPED_TRACE (current);
+        openEditor (true, 128, current);
+        open();
+        zeltest::pumpFor (IphoneProgramList::slideMs + 150); // the slide and the deferred scroll
+        auto& table = presets().getTable();
+        const auto shown = table.getViewport()->getViewArea();
+        const auto rowTop = current * table.getRowHeight();
+        EXPECT_GE (rowTop, shown.getY());
+        EXPECT_LE (rowTop + table.getRowHeight(), shown.getBottom()) << "the row is under the keyboard";
+        // The table ends above the keyboard, where the row can be seen.
+        auto* panel = editor->getMobileProgramList();
+        EXPECT_LE (panel->getLocalArea (&table, table.getLocalBounds()).getBottom(), panel->getHeight() - 64);
+        closeEditor();
+    }
+}
+
 TEST_F (MobileBrowser, OctaveButtonsStepTwoOctaveRangesWithinTheMidiNotes)
 {
     openEditor (true);
