@@ -11,10 +11,10 @@ MacPresetListComponent::MacPresetListComponent (ZelAudioProcessor& p, bool write
     addAndMakeVisible (*table);
     pb::setUpTable (*table, headerHeight, rowHeight);
 
-    pb::addColumn (*table, "No.", 1, 60, 60, 60);
-    pb::addColumn (*table, "Name", 2, 400, 400, 400);
-    pb::addColumn (*table, "Author", 3, 400, 400, 400);
-    pb::addColumn (*table, "Comment", 4, 858, 858, 858);
+    pb::addColumn (*table, "No.", 1, 60, 60, 60, false);
+    pb::addColumn (*table, "Name", 2, 400, 400, 400, false);
+    pb::addColumn (*table, "Author", 3, 400, 400, 400, false);
+    pb::addColumn (*table, "Comment", 4, 858, 858, 858, false);
 
     table->setMultipleSelectionEnabled (!writeMode);
     const int current = processor.getCurrentProgram();

@@ -9,7 +9,7 @@ MacUserPresetListComponent::MacUserPresetListComponent (ZelAudioProcessor& p) : 
     table = std::make_unique<juce::TableListBox> (juce::String(), this);
     addAndMakeVisible (*table);
     pb::setUpTable (*table, headerHeight, rowHeight);
-    pb::addColumn (*table, "Name", 1, 500, 30, -1);
+    pb::addColumn (*table, "Name", 1, 500, 30, -1, false);
 
     setSize (600, 400);
     processor.addListener (this);

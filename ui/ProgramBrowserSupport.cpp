@@ -118,10 +118,12 @@ bool cancelOnEscape (ZelAudioProcessor& processor, const juce::KeyPress& key)
 }
 
 void addColumn (juce::TableListBox& table, const juce::String& title, int id, int width, int minWidth,
-                int maxWidth)
+                int maxWidth, bool sortable)
 {
-    table.getHeader().addColumn (title, id, width, minWidth, maxWidth,
-                                 juce::TableHeaderComponent::defaultFlags);
+    int flags = juce::TableHeaderComponent::defaultFlags;
+    if (!sortable)
+        flags &= ~juce::TableHeaderComponent::sortable;
+    table.getHeader().addColumn (title, id, width, minWidth, maxWidth, flags);
 }
 
 void scrollToRowLater (juce::Component& owner, juce::ListBox& list, int row)

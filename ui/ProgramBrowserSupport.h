@@ -70,9 +70,11 @@ juce::String bankCellText (ZelAudioProcessor& processor, int row, int columnId);
     afterwards). True when the key was Escape. */
 bool cancelOnEscape (ZelAudioProcessor& processor, const juce::KeyPress& key);
 
-/** Adds a column of the default flags. maxWidth -1: no maximum. */
+/** Adds a column of the default flags. maxWidth -1: no maximum. A table whose model does not sort
+    passes sortable false: its header then offers no sort (a click would show a sort arrow that
+    sorts nothing). */
 void addColumn (juce::TableListBox& table, const juce::String& title, int id, int width, int minWidth,
-                int maxWidth);
+                int maxWidth, bool sortable = true);
 
 /** Scrolls the list box, later on the message thread, until row is visible; nothing when the
     owner is gone by then. */

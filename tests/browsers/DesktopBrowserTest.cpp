@@ -4,6 +4,8 @@
 #include "BrowserTestSupport.h"
 
 #include "platform/UserFolders.h"
+#include "ui/IphonePresetListComponent.h"
+#include "ui/IphoneProgramList.h"
 #include "ui/MacCommunityListComponent.h"
 #include "ui/MacPresetListComponent.h"
 #include "ui/MacProgramListComponent.h"
@@ -385,4 +387,31 @@ TEST_F (DesktopBrowser, BankCellsShowNumberNameAuthorAndCommentAndNothingOutside
     for (const auto& c : cases)
         EXPECT_EQ (programbrowser::bankCellText (*processor, c.row, c.column), juce::String (c.text))
             << "row " << c.row << ", column " << c.column;
+}
+
+TEST_F (DesktopBrowser, HeadersOfTheBankAndPresetTablesOfferNoSortThatSortsNothing)
+{
+    // The models keep the bank's and the folder's order: a click on a header shows no sort arrow.
+    const auto clickEveryHeader = [] (juce::TableListBox& table)
+    {
+        auto& header = table.getHeader();
+        for (int i = 0; i < header.getNumColumns (true); ++i)
+        {
+            const int id = header.getColumnIdOfIndex (i, true);
+            header.columnClicked (id, {}); // what a click on the column's header does
+            EXPECT_EQ (header.getSortColumnId(), 0) << header.getColumnName (id);
+        }
+    };
+    openEditor (false);
+    open (false);
+    clickEveryHeader (presets().getTable());
+    clickEveryHeader (tab<MacUserPresetListComponent> (1)->getTable());
+    closeEditor();
+
+    openEditor (true);
+    editor->showProgramListPanel (true, false);
+    auto* panel = editor->getMobileProgramList();
+    ASSERT_NE (panel, nullptr);
+    clickEveryHeader (
+        dynamic_cast<IphonePresetListComponent&> (*panel->getTabs().getTabContentComponent (0)).getTable());
 }
