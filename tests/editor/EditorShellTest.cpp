@@ -69,6 +69,15 @@ juce::Rectangle<int> shownArea (const ZelAudioProcessorEditor& editor)
     return view == nullptr ? juce::Rectangle<int>() : editor.getLocalArea (view, view->getLocalBounds());
 }
 
+/** Lets the shown view and its pages make their first refresh and a timer tick (lamps, loading
+    overlay), so that a picture shows the view as it first appears. */
+void settle (ZelAudioProcessorEditor& editor)
+{
+    if (auto* view = dynamic_cast<juce::AsyncUpdater*> (editor.getActiveMainView()))
+        view->handleUpdateNowIfNeeded();
+    zeltest::pumpFor (3 * 20 + 10);
+}
+
 int countChildrenOfType (const juce::Component& parent, const std::type_info& type)
 {
     int n = 0;
@@ -174,6 +183,7 @@ TEST (EditorShell, ShownViewIsScaledToTheEditorWidth)
     EXPECT_EQ (sizeOf (*view), juce::Rectangle<int> (1752, 960));
     EXPECT_FLOAT_EQ (view->getTransform().mat00, 0.5f);
     EXPECT_FLOAT_EQ (view->getTransform().mat11, 0.5f);
+    settle (*editor);
     auto image = zeltest::paintToImage (*editor);
     zeltest::saveSnapshot (image, "editor-desktop-876");
     const auto viewColour = zeltest::pixelAt (image, 3, 3);
@@ -189,6 +199,7 @@ TEST (EditorShell, ShownViewIsScaledToTheEditorWidth)
     processor->setMobileEditor (true);
     processor->setMobileEditorSize (2);
     EXPECT_FLOAT_EQ (editor->getActiveMainView()->getTransform().mat00, 2.0f);
+    settle (*editor);
     image = zeltest::paintToImage (*editor);
     zeltest::saveSnapshot (image, "editor-mobile-x2");
     EXPECT_EQ (zeltest::pixelAt (image, 1132, 3), zeltest::pixelAt (image, 3, 3));

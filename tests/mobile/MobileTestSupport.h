@@ -3,6 +3,7 @@
 // small page that records its refreshes and its deletion, and mouse events with chosen times.
 #include "processor/ZelAudioProcessor.h"
 #include "ui/IphoneEditorBase.h"
+#include "ui/ZelLookAndFeel.h"
 #include "ui/frames/IphoneEditorFrameBase.h"
 
 #include "support/GuiTestSupport.h"
@@ -14,6 +15,15 @@
 
 namespace mobiletest
 {
+/** The application's look-and-feel as the default one while it lives, as the editor installs it,
+    so that pictures of a view show what its users see. */
+struct ShippedLookAndFeel
+{
+    ShippedLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+    ~ShippedLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    ZelLookAndFeel lookAndFeel;
+};
+
 inline std::unique_ptr<ZelAudioProcessor>
 makeReadyProcessor (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST3)
 {

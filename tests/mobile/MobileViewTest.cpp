@@ -269,6 +269,7 @@ TEST (MobileView, EachTabHoldsItsPagesInOrder)
 
 TEST (MobileView, KeyboardStartsHiddenAndTheButtonShowsIt)
 {
+    mobiletest::ShippedLookAndFeel lookAndFeel;
     auto processor = mobiletest::makeReadyProcessor();
     IphoneMainComponent view (*processor);
     auto& keyboard = dynamic_cast<juce::MidiKeyboardComponent&> (widget (view, "screenKeyboard"));
@@ -408,6 +409,7 @@ TEST (MobileView, LoadingOverlayOnlyWhileTheTablesAreBeingPrepared)
 
 TEST (MobileView, SnapshotsOfEveryTabAndOfAnAlert)
 {
+    mobiletest::ShippedLookAndFeel lookAndFeel;
     auto processor = mobiletest::makeReadyProcessor();
     IphoneMainComponent view (*processor);
     auto& tabs = view.getTabs();

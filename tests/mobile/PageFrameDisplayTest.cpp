@@ -21,6 +21,7 @@ int countPages (const juce::Component& frame)
 TEST (PageFrameOnScreen, SlidesLeaveOnlyTheCurrentPage)
 {
     ZELTEST_REQUIRE_DISPLAY();
+    mobiletest::ShippedLookAndFeel lookAndFeel;
     auto processor = mobiletest::makeReadyProcessor();
     IphoneModEditorFrame frame (*processor);
     frame.setSize (568, 146);

@@ -88,6 +88,7 @@ TEST (IphoneLiveViewComponent, LaysOutItsWidgetsAndPlaysAtOnce)
         live.buttonClicked (dynamic_cast<juce::Button*> (live.getChildComponent (18)));
         EXPECT_EQ (keys->getRangeStart(), 36);
 
+        live.timerCallback(); // the lamps' first tick, as the view first appears
         zeltest::saveSnapshot (zeltest::paintToImage (live), "liveview");
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
