@@ -4,6 +4,8 @@
 // knobs writing their parameters, the editable name label, and a snapshot to look at.
 #include "ViewsTestUtil.h"
 
+#include "engine/ZelCore.h"
+#include "nxjuce/widgets/NxLed.h"
 #include "ui/MacCardComponent.h"
 #include "ui/MacInfoComponent.h"
 #include "ui/MacProgramListComponent.h"
@@ -28,6 +30,9 @@
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -240,6 +245,54 @@ TEST (MacCardComponent, EffectTabLampsFollowTheBypassParametersFromTheHost)
     // The processor's bypass override leaves the lamps alone.
     c.processor->setFxBypass (0, true);
     EXPECT_EQ (lamps().substring (0, 2), "11");
+}
+
+TEST (MacCardComponent, AudioThreadAndMessageThreadShareTheCardWhileAHostPlaysAndAutomates)
+{
+    // A host's audio thread renders blocks with breath and pitch-bend messages and automates
+    // the volume and the phaser's bypass, while the message thread runs the card's timer (lamps,
+    // scope, bound knobs, tab lamps). The ThreadSanitizer build runs this one for its races.
+    Card c;
+    auto& processor = *c.processor;
+    const int phaserBypass = processor.getFxParameterOffset ("ZEL Phaser");
+    auto* volume = processor.getParameters()[129];
+    auto* bypass = processor.getParameters()[phaserBypass];
+    auto* breathLamp = dynamic_cast<nxjuce::NxLed*> (&c.child ("breathLamp"));
+    auto* bendLamp = dynamic_cast<nxjuce::NxLed*> (&c.child ("pitchBendLamp"));
+    auto* volumeKnob = dynamic_cast<juce::Slider*> (&c.child ("volumeKnob"));
+    ASSERT_TRUE (breathLamp != nullptr && bendLamp != nullptr && volumeKnob != nullptr);
+    const int breathCC = processor.getEngine().getBreathCC();
+
+    constexpr int blocks = 300;
+    std::atomic<int> rendered{0};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, viewtest::blockSize);
+            for (int b = 0; b < blocks; ++b)
+            {
+                juce::MidiBuffer midi;
+                if (b == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, breathCC, 20 + b % 100), 1);
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + 16 * (b % 200)), 2);
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                volume->setValueNotifyingHost ((float)(b % 50) / 100.0f + 0.25f);
+                bypass->setValueNotifyingHost (b % 2 == 0 ? 1.0f : 0.0f);
+                rendered = b + 1;
+                std::this_thread::yield();
+            }
+            volume->setValueNotifyingHost (0.5f); // 5 on the 0..10 knob
+            bypass->setValueNotifyingHost (1.0f);
+        });
+    EXPECT_TRUE (zeltest::runUntil ([&] { return rendered.load() == blocks; }, 60000));
+    audio.join();
+    ASSERT_TRUE (zeltest::runUntil ([&] { return volumeKnob->getValue() == 5.0; }, 2000));
+    zeltest::pumpFor (60);
+    EXPECT_GT (breathLamp->getValue(), 0.0f);
+    EXPECT_GT (bendLamp->getValue(), 0.5f) << "the wheel was bent up";
+    EXPECT_FALSE (c.card->getFxTabs().getTabIndicator (1)) << "the phaser ends bypassed";
 }
 
 TEST (MacCardComponent, ImportAndShareOnlyInTheStandaloneApplication)
