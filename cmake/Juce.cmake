@@ -41,6 +41,7 @@ target_compile_definitions(juce_config INTERFACE
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
   $<IF:$<CONFIG:Debug>,DEBUG=1,NDEBUG=1>
+  $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
   JucePlugin_Build_Standalone=1
   JucePlugin_Build_VST=0
   JucePlugin_Build_VST3=0

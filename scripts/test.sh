@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (idempotent), builds everything and runs every test:
 #   1. the Release build and all its ctest cases (GUI cases under a private Xvfb display);
-#   2. an AddressSanitizer+UndefinedBehaviorSanitizer build (clang) of the headless libraries,
-#      its "asan" cases and the libFuzzer targets, each fuzzed briefly from its seed corpus;
+#   2. an AddressSanitizer+UndefinedBehaviorSanitizer build (clang) with the GUI, its "asan" cases
+#      (the widget, view, browser, page, settings and editor cases under the same Xvfb display)
+#      and the libFuzzer targets, each fuzzed briefly from its seed corpus;
 #   3. a ThreadSanitizer build (clang) running the "tsan" cases (the code that crosses threads).
+# Between 1 and 2 a Debug build runs every case again with assertions live (a failed assertion
+# fails its case).
 # Exits non-zero on any failure. ZEL_JOBS sets the parallelism (default: all cores).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,19 +30,26 @@ export DISPLAY=":$(cat build/xvfb.display)"
 status=0
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
 
-# Sanitizer builds of the headless code (clang): fuzzers, memory errors, data races.
+# The Debug build: the same cases with the framework's and our assertions live.
+mkdir -p build-debug
+configure build-debug -DCMAKE_BUILD_TYPE=Debug
+build build-debug
+(cd build-debug && ctest -j "$jobs" --output-on-failure --timeout 900) || status=1
+
+# Sanitizer builds (clang): fuzzers, memory errors, data races.
 export CC=clang CXX=clang++
 mkdir -p build-asan build-tsan
-configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=ON -DZEL_FUZZ=ON \
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_FUZZ=ON \
   "-DZEL_SANITIZE=address,undefined"
 build build-asan
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 \
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp" \
    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tests/sanitizers/ubsan.supp" \
    ctest -j "$jobs" --output-on-failure -L 'asan|fuzz' --no-tests=ignore) || status=1
 
-configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=ON -DZEL_SANITIZE=thread
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_SANITIZE=thread
 build build-tsan
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizers/tsan.supp" \
+   ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
 
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,19 @@ std::string makePrivateHome()
     ::setenv ("TZ", "UTC", 1);
     return pattern;
 }
+
+#if JUCE_DEBUG
+/** Debug builds log every failed jassert (JUCE_LOG_ASSERTIONS): each one fails the running test. */
+struct FailOnAssertion : juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        std::cerr << message << std::endl;
+        if (message.startsWith ("JUCE Assertion failure"))
+            ADD_FAILURE() << message;
+    }
+};
+#endif
 } // namespace
 
 int main (int argc, char** argv)
@@ -42,9 +56,17 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+#if JUCE_DEBUG
+        FailOnAssertion failOnAssertion;
+        juce::Logger::setCurrentLogger (&failOnAssertion);
+#endif
         result = RUN_ALL_TESTS();
+#if JUCE_DEBUG
+        if (juce::Logger::getCurrentLogger() == &failOnAssertion)
+            juce::Logger::setCurrentLogger (nullptr);
+#endif
     }
-    if (! home.empty() && std::getenv ("ZEL_KEEP_TEST_HOME") == nullptr)
+    if (!home.empty() && std::getenv ("ZEL_KEEP_TEST_HOME") == nullptr)
         juce::File (home).deleteRecursively (false);
     return result;
 }
