@@ -79,8 +79,11 @@ inline PlantedDamage plantDamage (const juce::File& file, Damage damage, const s
         p.bytes = goodText.substr (0, goodText.size() / 2);
         break;
     case Damage::binaryGarbage:
-        p.bytes = std::string ("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe\x01\x02<<<&&", 28);
+    {
+        static const char png[] = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe\x01\x02<<<&&";
+        p.bytes = std::string (png, sizeof (png) - 1);
         break;
+    }
     case Damage::deepNesting:
         p.bytes = "<" + rootTag + ">";
         for (int i = 0; i < 200000; ++i)
