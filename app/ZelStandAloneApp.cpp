@@ -14,7 +14,10 @@
 class ZelStandAloneApp::SaveWatch final : private juce::ChangeListener, private juce::Timer
 {
 public:
-    SaveWatch (juce::PropertiesFile& f, int delayMs) : file (f), delay (delayMs + 500) { file.addChangeListener (this); }
+    SaveWatch (juce::PropertiesFile& f, int delayMs) : file (f), delay (delayMs + 500)
+    {
+        file.addChangeListener (this);
+    }
     ~SaveWatch() override
     {
         stopTimer();
@@ -74,11 +77,12 @@ ZelStandAloneApp::ZelStandAloneApp()
         return;
     }
     if (damaged.damaged)
-        usermessages::post (TRANS ("Damaged settings file"),
-                            TRANS ("The application settings file %1 could not be read. It has been kept as "
-                                   "%2; ZEL3 starts with its default sound, audio set-up and window position.")
-                                .replace ("%1", file.getFullPathName())
-                                .replace ("%2", damaged.keptAs.getFullPathName()));
+        usermessages::post (
+            TRANS ("Damaged settings file"),
+            TRANS ("The application settings file %1 could not be read. It has been kept as "
+                   "%2; ZEL3 starts with its default sound, audio set-up and window position.")
+                .replace ("%1", file.getFullPathName())
+                .replace ("%2", damaged.keptAs.getFullPathName()));
 
     appProperties.setStorageParameters (options);
     if (auto* settings = appProperties.getUserSettings())

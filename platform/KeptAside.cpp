@@ -28,7 +28,8 @@ bool standsThere (const juce::File& file)
 
 /** Calls place (name) with free names in turn until it succeeds or answers that the name is taken
     no more; returns the name it succeeded with. */
-template <typename Place> juce::File placeAside (const juce::File& real, const juce::String& reason, Place place)
+template <typename Place>
+juce::File placeAside (const juce::File& real, const juce::String& reason, Place place)
 {
     const juce::String base =
         real.getFileName() + "." + reason + "-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");

@@ -14,10 +14,9 @@ ReadResult parse (const void* data, size_t size)
 {
     ReadResult result;
     const auto* zero = size > 0 ? std::memchr (data, 0, size) : nullptr;
-    result.replacedBytes = !isValidUtf8 (static_cast<const char*> (data),
-                                         zero != nullptr ? (size_t)(static_cast<const char*> (zero) -
-                                                                    static_cast<const char*> (data))
-                                                         : size);
+    result.replacedBytes = !isValidUtf8 (
+        static_cast<const char*> (data),
+        zero != nullptr ? (size_t)(static_cast<const char*> (zero) - static_cast<const char*> (data)) : size);
     const juce::String text = textBeforeZeroWithReplacements (data, size);
     if (text.isEmpty())
     {

@@ -157,11 +157,12 @@ bool ZelAudioProcessor::saveUserBank()
     const bool written = bankfile::write (file, *userBank, error);
     bankFileTime = bankfile::modificationTime (file);
     if (!written)
-        reportBankProblem (TRANS ("Bank not saved"),
-                           TRANS ("The bank could not be saved to %1 (%2). The bank file on disk is unchanged; "
-                                  "the changes stay in use until ZEL3 closes.")
-                               .replace ("%1", file.getFullPathName())
-                               .replace ("%2", error));
+        reportBankProblem (
+            TRANS ("Bank not saved"),
+            TRANS ("The bank could not be saved to %1 (%2). The bank file on disk is unchanged; "
+                   "the changes stay in use until ZEL3 closes.")
+                .replace ("%1", file.getFullPathName())
+                .replace ("%2", error));
     return written;
 }
 

@@ -219,55 +219,59 @@ TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTol
     for (const auto& c : zeltest::damageCases)
     {
         SCOPED_TRACE (c.name);
-        zeltest::freshFolder (".config/ZEL3").deleteRecursively();
-        zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
-        const auto file = appSettingsFile();
-        const auto planted = zeltest::plantDamage (file, c.damage, goodAppSettings, "PROPERTIES");
-        if (!planted.skipReason.empty())
+        // One row's failures do not hide the next rows'.
+        [&]
         {
-            std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
-            continue;
-        }
-        takeMessages();
+            zeltest::freshFolder (".config/ZEL3").deleteRecursively();
+            zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
+            const auto file = appSettingsFile();
+            const auto planted = zeltest::plantDamage (file, c.damage, goodAppSettings, "PROPERTIES");
+            if (!planted.skipReason.empty())
+            {
+                std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+                return;
+            }
+            takeMessages();
 
-        auto app = std::make_unique<TestApp>();
-        ASSERT_NE (getStandaloneSettings(), nullptr);
-        EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning")) << "the defaults";
-        const auto kept = zeltest::keptAside (planted);
+            auto app = std::make_unique<TestApp>();
+            ASSERT_NE (getStandaloneSettings(), nullptr);
+            EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning")) << "the defaults";
+            const auto kept = zeltest::keptAside (planted);
 
-        if (c.damage == zeltest::Damage::unreachable)
-        {
-            EXPECT_TRUE (kept.isEmpty());
-            EXPECT_FALSE (setStandaloneSetting ("PluginDownloadWarning", false));
-            // The framework's delayed save fails without a word; the application tells it.
-            juce::StringArray told;
-            zeltest::runUntil (
-                [&]
-                {
-                    told.addArray (takeMessages());
-                    return !told.isEmpty();
-                },
-                8000);
+            if (c.damage == zeltest::Damage::unreachable)
+            {
+                EXPECT_TRUE (kept.isEmpty());
+                EXPECT_FALSE (setStandaloneSetting ("PluginDownloadWarning", false));
+                // The framework's delayed save fails without a word; the application tells it.
+                juce::StringArray told;
+                zeltest::runUntil (
+                    [&]
+                    {
+                        told.addArray (takeMessages());
+                        return !told.isEmpty();
+                    },
+                    8000);
+                ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+                EXPECT_TRUE (told[0].startsWith ("Settings not saved: ")) << told[0];
+                EXPECT_TRUE (told[0].contains (file.getFullPathName())) << told[0];
+                EXPECT_EQ (zeltest::keptBytes (planted.blocker), planted.bytes) << "what is in the way stays";
+                app = nullptr;
+                planted.blocker.deleteFile();
+                return;
+            }
+
+            const auto told = takeMessages();
+            ASSERT_EQ (kept.size(), 1) << "kept aside once, under a name of its own";
+            EXPECT_TRUE (kept[0].getFileName().contains (".unreadable-")) << kept[0].getFullPathName();
+            EXPECT_TRUE (zeltest::keptBytes (kept[0]) == planted.bytes) << "the damaged bytes survive";
             ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
-            EXPECT_TRUE (told[0].startsWith ("Settings not saved: ")) << told[0];
-            EXPECT_TRUE (told[0].contains (file.getFullPathName())) << told[0];
-            EXPECT_EQ (zeltest::keptBytes (planted.blocker), planted.bytes) << "what is in the way stays";
+            EXPECT_TRUE (told[0].startsWith ("Damaged settings file: ")) << told[0];
+            EXPECT_TRUE (told[0].contains (kept[0].getFullPathName())) << told[0];
+
+            EXPECT_TRUE (setStandaloneSetting ("PluginDownloadWarning", false));
+            EXPECT_TRUE (file.loadFileAsString().contains ("name=\"PluginDownloadWarning\" val=\"0\""));
             app = nullptr;
-            planted.blocker.deleteFile();
-            continue;
-        }
-
-        const auto told = takeMessages();
-        ASSERT_EQ (kept.size(), 1) << "kept aside once, under a name of its own";
-        EXPECT_TRUE (kept[0].getFileName().contains (".unreadable-")) << kept[0].getFullPathName();
-        EXPECT_TRUE (zeltest::keptBytes (kept[0]) == planted.bytes) << "the damaged bytes survive";
-        ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
-        EXPECT_TRUE (told[0].startsWith ("Damaged settings file: ")) << told[0];
-        EXPECT_TRUE (told[0].contains (kept[0].getFullPathName())) << told[0];
-
-        EXPECT_TRUE (setStandaloneSetting ("PluginDownloadWarning", false));
-        EXPECT_TRUE (file.loadFileAsString().contains ("name=\"PluginDownloadWarning\" val=\"0\""));
-        app = nullptr;
+        }();
     }
     zeltest::freshFolder (".config/ZEL3").deleteRecursively();
     zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
@@ -291,7 +295,8 @@ TEST (StandaloneApp, QuitSaysOnStandardErrorWhatItCouldNotSave)
                           appSettingsFile().getFullPathName().toStdString()),
                std::string::npos)
         << text;
-    EXPECT_NE (text.find ("ZEL3: Bank not saved: a message no editor was left to show"), std::string::npos) << text;
+    EXPECT_NE (text.find ("ZEL3: Bank not saved: a message no editor was left to show"), std::string::npos)
+        << text;
     EXPECT_TRUE (takeMessages().isEmpty());
     blocker.deleteFile();
 }

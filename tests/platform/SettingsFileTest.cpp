@@ -92,7 +92,8 @@ TEST (PlatformSettingsFile, AnUnreadableFileGivesNoValuesAndIsKeptAside)
     for (const auto& f : dir.findChildFiles (juce::File::findFiles, false, "Settings.xml.unreadable-*"))
         kept.add (f.loadFileAsString());
     kept.sort (false);
-    EXPECT_EQ (kept, juce::StringArray ("<PROPERTIES><VALUE", "<PROPERTIES><VALUE name=\"Key\" val=\"truncat"));
+    EXPECT_EQ (kept,
+               juce::StringArray ("<PROPERTIES><VALUE", "<PROPERTIES><VALUE name=\"Key\" val=\"truncat"));
 }
 
 TEST (PlatformSettingsFile, AFailedSaveIsReportedOnceWithoutItsValues)

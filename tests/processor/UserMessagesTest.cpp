@@ -1,8 +1,8 @@
 // The queue of messages for the user: what is posted before any editor exists (a damaged file at
 // start-up) or from another thread is shown in the alert overlay of the first editor's main view,
 // one alert after another; an alert that goes with its editor unanswered comes back in the next.
-#include "nxjuce/widgets/NxAlertComponent.h"
 #include "processor/UserMessages.h"
+#include "nxjuce/widgets/NxAlertComponent.h"
 #include "processor/ZelAudioProcessor.h"
 #include "ui/ZelAudioProcessorEditor.h"
 
@@ -115,8 +115,8 @@ TEST (UserMessages, ADamagedBankFoundAtStartIsShownInTheFirstEditor)
     bank.getParentDirectory().createDirectory();
     ASSERT_TRUE (bank.replaceWithText ("<Programs><ZELState><CurrentProgram"));
     auto processor = makeProcessor();
-    const auto kept =
-        bank.getParentDirectory().findChildFiles (juce::File::findFiles, false, "Default.zelpresets.unreadable-*");
+    const auto kept = bank.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                "Default.zelpresets.unreadable-*");
     ASSERT_EQ (kept.size(), 1);
 
     Editor open (*processor);

@@ -52,7 +52,8 @@ struct Reports
 {
     ZelUserSettings::Reporter to()
     {
-        return [this] (const juce::String& title, const juce::String& text) { lines.add (title + ": " + text); };
+        return [this] (const juce::String& title, const juce::String& text)
+        { lines.add (title + ": " + text); };
     }
     juce::StringArray lines;
 };

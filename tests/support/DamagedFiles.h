@@ -47,11 +47,11 @@ inline constexpr DamageCase damageCases[] = {
 /** What a case put in place. */
 struct PlantedDamage
 {
-    juce::File file;           // the path the system uses (for unreachable: below the blocker)
-    juce::File damagedFile;    // what holds the damage: the file, the folder, or the link's target
-    std::string bytes;         // the damaged bytes (a folder: the bytes of the file inside it)
-    juce::File blocker;        // unreachable: the regular file in the folder's place
-    std::string skipReason;    // not empty: the case cannot be made here
+    juce::File file;        // the path the system uses (for unreachable: below the blocker)
+    juce::File damagedFile; // what holds the damage: the file, the folder, or the link's target
+    std::string bytes;      // the damaged bytes (a folder: the bytes of the file inside it)
+    juce::File blocker;     // unreachable: the regular file in the folder's place
+    std::string skipReason; // not empty: the case cannot be made here
 };
 
 /** Puts damage at file, whose good content is goodText (rootTag is its root element's tag). The
