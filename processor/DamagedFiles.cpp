@@ -7,6 +7,12 @@
 
 namespace damagedfiles
 {
+namespace
+{
+/** Far above any settings file this system writes (the application's holds one program state). */
+constexpr juce::int64 maxPropertyFileBytes = 16 * 1024 * 1024;
+} // namespace
+
 bool isReadablePropertyFile (const juce::File& file, juce::StringRef rootTag)
 {
     if (!file.exists())
@@ -18,7 +24,8 @@ bool isReadablePropertyFile (const juce::File& file, juce::StringRef rootTag)
         return ::lstat (file.getFullPathName().toRawUTF8(), &st) != 0 || S_ISLNK (st.st_mode);
     }
     juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes) || bytes.isEmpty())
+    if (!file.existsAsFile() || file.getSize() > maxPropertyFileBytes || !file.loadFileAsData (bytes) ||
+        bytes.isEmpty())
         return false;
     const auto* data = static_cast<const char*> (bytes.getData());
     if (!isValidUtf8 (data, bytes.getSize()))
