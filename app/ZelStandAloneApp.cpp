@@ -1,6 +1,7 @@
 #include "app/ZelStandAloneApp.h"
 
 #include "app/CommandLine.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "processor/DamagedFiles.h"
 #include "processor/UserMessages.h"
@@ -84,7 +85,19 @@ ZelStandAloneApp::ZelStandAloneApp()
                 .replace ("%1", file.getFullPathName())
                 .replace ("%2", damaged.keptAs.getFullPathName()));
 
-    appProperties.setStorageParameters (options);
+    // The framework's writer renames its temporary file over the path it was given, which would
+    // put a file in place of a link: it is given the file a link points to (when that has a file
+    // name extension, which its options can express).
+    auto opened = options;
+    const juce::File real (juce::String::fromUTF8 (
+        platform::resolveSymbolicLinks (file.getFullPathName().toStdString()).c_str()));
+    if (real != juce::File() && real != file && real.getFileExtension().isNotEmpty())
+    {
+        opened.folderName = real.getParentDirectory().getFullPathName();
+        opened.applicationName = real.getFileNameWithoutExtension();
+        opened.filenameSuffix = real.getFileExtension();
+    }
+    appProperties.setStorageParameters (opened);
     if (auto* settings = appProperties.getUserSettings())
         saveWatch = std::make_unique<SaveWatch> (*settings, options.millisecondsBeforeSaving);
 }

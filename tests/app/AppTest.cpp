@@ -270,6 +270,11 @@ TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTol
 
             EXPECT_TRUE (setStandaloneSetting ("PluginDownloadWarning", false));
             EXPECT_TRUE (file.loadFileAsString().contains ("name=\"PluginDownloadWarning\" val=\"0\""));
+            if (c.damage == zeltest::Damage::symlinkToDamage)
+            {
+                EXPECT_TRUE (file.isSymbolicLink()) << "the link stays and leads to the new file";
+                EXPECT_TRUE (planted.damagedFile.loadFileAsString().contains ("PluginDownloadWarning"));
+            }
             app = nullptr;
         }();
     }

@@ -122,7 +122,7 @@ inline PlantedDamage plantDamage (const juce::File& file, Damage damage, const s
         return p;
     case Damage::symlinkToDamage:
         p.bytes = goodText.substr (0, goodText.size() / 2);
-        p.damagedFile = file.getParentDirectory().getSiblingFile ("linked-elsewhere").getChildFile ("target");
+        p.damagedFile = file.getParentDirectory().getSiblingFile ("linked-elsewhere").getChildFile ("target.xml");
         p.damagedFile.getParentDirectory().deleteRecursively();
         write (p.damagedFile, p.bytes);
         p.damagedFile.createSymbolicLink (file, true);
