@@ -238,7 +238,8 @@ void ZelAudioProcessorEditor::paint (juce::Graphics& g)
 
 void ZelAudioProcessorEditor::updateViewTransform()
 {
-    if (activeView == nullptr || activeView->getWidth() <= 0)
+    // Before the editor has a size there is nothing to scale to (a zero scale has no inverse).
+    if (activeView == nullptr || activeView->getWidth() <= 0 || getWidth() <= 0)
         return;
     const auto scale = (float)((double)getWidth() / (double)activeView->getWidth());
     activeView->setTransform (juce::AffineTransform::scale (scale));
