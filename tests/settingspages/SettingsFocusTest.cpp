@@ -95,6 +95,7 @@ TEST (SettingsFocus, MobilePanelClosedWhileAFieldHasTheFocusKeepsTheTypedText)
         ASSERT_NE (presets, nullptr);
         auto& field = tripKey ? presets->getTripKeyField() : presets->getUserNameField();
         ASSERT_TRUE (zeltest::grabFocusAndWait (field));
+        field.selectAll();
         ASSERT_TRUE (typeText (field, "typed"));
 
         view->showSettings (false);
