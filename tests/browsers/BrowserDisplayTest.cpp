@@ -83,7 +83,7 @@ TEST_F (BrowserDisplay, APointerDragThroughTheWindowMovesTheRowWhereItIsDropped)
                                 down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, t);
-        zeltest::pumpFor (10);
+        zeltest::flushWindowEvents (*editor);
     };
     send (rowPoint (2.0f), false);
     send (rowPoint (2.0f), true);
