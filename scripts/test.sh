@@ -42,7 +42,7 @@ mkdir -p build-asan build-tsan
 configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_FUZZ=ON \
   "-DZEL_SANITIZE=address,undefined"
 build build-asan
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp" \
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 \
    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tests/sanitizers/ubsan.supp" \
    ctest -j "$jobs" --output-on-failure -L 'asan|fuzz' --no-tests=ignore) || status=1
 

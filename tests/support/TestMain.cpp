@@ -27,8 +27,9 @@ std::string makePrivateHome()
     return pattern;
 }
 
-#if JUCE_DEBUG
-/** Debug builds log every failed jassert (JUCE_LOG_ASSERTIONS): each one fails the running test. */
+#if JUCE_LOG_ASSERTIONS
+/** Debug builds log every failed jassert (JUCE_LOG_ASSERTIONS, set for them): each one fails the
+    running test. */
 struct FailOnAssertion : juce::Logger
 {
     void logMessage (const juce::String& message) override
@@ -56,12 +57,12 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-#if JUCE_DEBUG
+#if JUCE_LOG_ASSERTIONS
         FailOnAssertion failOnAssertion;
         juce::Logger::setCurrentLogger (&failOnAssertion);
 #endif
         result = RUN_ALL_TESTS();
-#if JUCE_DEBUG
+#if JUCE_LOG_ASSERTIONS
         if (juce::Logger::getCurrentLogger() == &failOnAssertion)
             juce::Logger::setCurrentLogger (nullptr);
 #endif
