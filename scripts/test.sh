@@ -48,8 +48,7 @@ build build-asan
 
 configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_SANITIZE=thread
 build build-tsan
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizers/tsan.supp" \
-   ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
 
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"
