@@ -7,7 +7,7 @@ bool isStandalone()
     return juce::StandalonePluginHolder::getInstance() != nullptr;
 }
 
-juce::PropertiesFile* getStandaloneSettings()
+platform::SettingsFile* getStandaloneSettings()
 {
     if (auto* app = dynamic_cast<ZelStandAloneApp*> (juce::JUCEApplicationBase::getInstance()))
         return app->getSettings();

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/Folders.h"
+#include "platform/SafeXml.h"
 #include "processor/ZelAudioProcessor.h"
 
 #include <cstdio>
@@ -11,13 +12,8 @@ ZelStandAloneApp::ZelStandAloneApp()
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
 
     const auto appData = platform::appDataFolder();
-    hasSettingsFile = !appData.empty();
-    if (hasSettingsFile)
-    {
-        appProperties.setStorageParameters (
-            settingsOptions (juce::File (juce::String::fromUTF8 (appData.c_str()))));
-        appProperties.getUserSettings();
-    }
+    if (!appData.empty())
+        settingsFile = openSettings (juce::File (juce::String::fromUTF8 (appData.c_str())));
 }
 
 ZelStandAloneApp::~ZelStandAloneApp()
@@ -26,27 +22,33 @@ ZelStandAloneApp::~ZelStandAloneApp()
     windowlessHolder = nullptr;
 }
 
-juce::PropertiesFile::Options ZelStandAloneApp::settingsOptions (const juce::File& appDataFolder)
+std::unique_ptr<platform::SettingsFile> ZelStandAloneApp::openSettings (const juce::File& appDataFolder)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "ZEL3";
-    options.filenameSuffix = ".settings";
     // The framework's Linux default would be ~/.ZEL3; the file belongs beside the application's
-    // other files, in the folder "ZEL3" of the application data folder.
-    options.folderName = appDataFolder.getChildFile ("ZEL3").getFullPathName();
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
+    // other files, in the folder "ZEL3" of the application data folder. It is the framework's
+    // property-file format, read through the safe reader and written atomically by our own
+    // settings file: the framework's class would hand the file, and at every save each value, to
+    // its XML parser unchecked.
+    platform::SettingsFile::Options options;
     options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
+    options.ignoreCaseOfKeyNames = false;
+    auto settings =
+        std::make_unique<platform::SettingsFile> (appDataFolder.getChildFile ("ZEL3/ZEL3.settings"), options);
+
+    // The holder gives the stored audio set-up to the framework's XML parser: a value it could
+    // not take safely is dropped, and the first-run set-up applies.
+    const auto audioSetup = settings->getValue ("audioSetup");
+    if (audioSetup.isNotEmpty() && parseOutsideXml (audioSetup, settingsXmlLimits) == nullptr)
+    {
+        juce::Logger::writeToLog ("ZEL3: the stored audio set-up cannot be read; the default set-up is used");
+        settings->removeValue ("audioSetup");
+    }
+    return settings;
 }
 
-juce::PropertiesFile* ZelStandAloneApp::getSettings()
+platform::SettingsFile* ZelStandAloneApp::getSettings()
 {
-    return hasSettingsFile ? appProperties.getUserSettings() : nullptr;
+    return settingsFile.get();
 }
 
 juce::StandalonePluginHolder* ZelStandAloneApp::getPluginHolder() const
@@ -188,6 +190,6 @@ void ZelStandAloneApp::shutdown()
     mainWindow = nullptr;
     windowlessHolder = nullptr;
 
-    if (hasSettingsFile)
-        appProperties.saveIfNeeded();
+    if (settingsFile != nullptr)
+        settingsFile->saveIfNeeded();
 }

@@ -7,6 +7,7 @@
 //
 // Message thread only.
 #include "app/InstanceChannel.h"
+#include "platform/SettingsFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -39,24 +40,23 @@ public:
     virtual juce::StandaloneFilterWindow* createWindow();
 
     /** The settings file; null when no application data folder can be determined. */
-    juce::PropertiesFile* getSettings();
+    platform::SettingsFile* getSettings();
 
     /** The running holder (the window's, or the window-less one), or null. */
     juce::StandalonePluginHolder* getPluginHolder() const;
     juce::StandaloneFilterWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
-    /** The settings file options of the application (the file lives in <appData>/ZEL3). */
-    static juce::PropertiesFile::Options settingsOptions (const juce::File& appDataFolder);
+    /** The settings file of the application, <appData>/ZEL3/ZEL3.settings, read. */
+    static std::unique_ptr<platform::SettingsFile> openSettings (const juce::File& appDataFolder);
 
 protected:
     /** The holder with the first-run defaults when the settings hold no audio set-up yet. */
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder();
 
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<platform::SettingsFile> settingsFile; // before the windows, which use it
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
 private:
-    bool hasSettingsFile = false;
     std::unique_ptr<juce::StandalonePluginHolder> windowlessHolder; // only without a display
     std::unique_ptr<InstanceChannel> instanceChannel;
 

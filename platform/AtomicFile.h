@@ -4,6 +4,7 @@
 // write leaves the old file as it was and removes the temporary file.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -18,4 +19,13 @@ struct AtomicWriteOptions
     a short reason (the failing step and the system's error text, never the data) in *error. */
 bool writeFileAtomically (const std::string& path, std::string_view bytes, std::string* error = nullptr,
                           AtomicWriteOptions options = {});
+
+/** Removes from folder the temporary files that writes killed before their rename left behind:
+    this writer's ".<name>.tmp-<pid>-<n>-<hex>", and "<target>.XXXXXX" (mkstemp's six letters and
+    digits) for every name in mkstempTargets. Only regular files last changed before the running
+    process started are taken, and of this writer's only those whose process has ended, so that a
+    write under way in another process keeps its file. Any other file is left alone. Returns how
+    many files were removed. */
+int removeStaleTemporaryFiles (const std::string& folder,
+                               const std::vector<std::string>& mkstempTargets = {});
 } // namespace platform

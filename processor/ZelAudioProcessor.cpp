@@ -4,6 +4,7 @@
 #include "engine/LoadingThread.h"
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
+#include "platform/UserFolders.h"
 #include "processor/ProgramElement.h"
 
 #include <algorithm>
@@ -54,6 +55,9 @@ ZelAudioProcessor::ZelAudioProcessor()
 
     // The community client with its fetch thread (not started).
     createCommunityClient();
+
+    // What killed writes of earlier runs left behind goes before this run writes anything.
+    removeStaleTemporaryFilesOnce();
 
     userSettings.loadUserSettings();
 

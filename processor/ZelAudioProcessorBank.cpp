@@ -9,6 +9,7 @@
 
 #include "effects/NxfxCore.h"
 #include "nxjuce/widgets/NxAlertComponent.h"
+#include "platform/BoundedFile.h"
 #include "platform/UserFolders.h"
 #include "processor/BankFile.h"
 #include "processor/BankMigration.h"
@@ -78,8 +79,8 @@ void ZelAudioProcessor::loadUserBank (bool force)
             userBank->setTagName ("Programs");
             return;
         }
-        reportBankProblem ("Bank file", "The bank file could not be read. It has been kept as " +
-                                            backup.getFileName() +
+        reportBankProblem ("Bank file", "The bank file could not be read (" + result.problem +
+                                            "). It has been kept as " + backup.getFileName() +
                                             " and a new bank of factory programs was made.");
         createDefaultUserBank();
         return;
@@ -92,10 +93,11 @@ void ZelAudioProcessor::loadUserBank (bool force)
 
     // Migration: a program is replaced only when completing it changes its sound; a program that
     // only lacked elements the digest leaves out (the "Dummy" rows) stays exactly as read.
+    // One walk along the programs: a lookup by index would walk the bank's list once per program.
     bool changed = false;
-    for (int k = 0; k < userBank->getNumChildElements(); ++k)
+    for (auto* program = userBank->getFirstChildElement(); program != nullptr;
+         program = program->getNextElement())
     {
-        auto* program = userBank->getChildElement (k);
         const juce::String before = computePatchMd5 (*program);
         auto copy = std::make_unique<juce::XmlElement> (*program);
         migrateProgramXml (*copy, effectUnits);
@@ -110,7 +112,7 @@ void ZelAudioProcessor::loadUserBank (bool force)
             continue;
         if (!refreshed)
             updatePatchMd5 (*copy);
-        userBank->replaceChildElement (program, copy.release());
+        *program = *copy; // in place: the program keeps its position in the bank
         changed = true;
     }
     if (changed)
@@ -153,15 +155,24 @@ void ZelAudioProcessor::scanUserPresets()
     if (folder == juce::File() || !folder.isDirectory())
         return;
     // Symbolic links are followed, but not into a folder already on the path (no endless loops).
+    // Only regular files are read: a FIFO or a device named "*.xml" would block or flood the scan.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.xml", juce::File::findFiles,
                                                             juce::File::FollowSymlinks::noCycles))
-        addProgramFileToList (entry.getFile(), *userPresets);
+        if (platform::isRegularFile (entry.getFile().getFullPathName().toStdString()))
+            addProgramFileToList (entry.getFile(), *userPresets);
 }
 
 bool ZelAudioProcessor::loadProgramFile (const juce::File& file)
 {
-    auto root = parseOutsideXmlFile (file);
-    if (root == nullptr || !isProgramElement (*root))
+    juce::String problem;
+    auto root = parseOutsideXmlFile (file, programXmlLimits, &problem);
+    if (root == nullptr)
+    {
+        reportBankProblem ("Load Program",
+                           "\"" + file.getFileName() + "\" cannot be loaded: " + problem + ".");
+        return false;
+    }
+    if (!isProgramElement (*root))
     {
         reportBankProblem ("Load Program", "\"" + file.getFileName() + "\" is not a ZEL3 program file.");
         return false;
