@@ -42,8 +42,8 @@ constexpr int maxOutsideXmlAttributes = 64;
 /** One program element as a file (".zelprog", a user preset, a hand-over from a second launch).
     As written it is about 10 KB with some 260 elements (200 synth parameters, five effects); the
     comment is free text of any length. 4 MB leaves room for a comment of a few thousand pages,
-    and 65,536 elements for 250 times the elements of a complete program. */
-constexpr OutsideXmlLimits programXmlLimits{size_t{4} << 20, 65536, maxOutsideXmlAttributes};
+    and 262,144 elements for a thousand times the elements of a complete program. */
+constexpr OutsideXmlLimits programXmlLimits{size_t{4} << 20, 262144, maxOutsideXmlAttributes};
 
 /** The bank file and any file of programs. The system writes 128 programs (the factory bank is
     1.3 MB); the format has no count, and a bank made from others can hold many more. 256 MB holds
