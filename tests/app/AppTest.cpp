@@ -5,6 +5,7 @@
 #include "app/StandaloneAccess.h"
 #include "app/ZelStandAloneApp.h"
 
+#include "support/BoundedRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,42 @@ TEST (StandaloneApp, QuitRequestClosesModalComponentsFirst)
     app = nullptr;
     zeltest::pumpFor (250);
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
+
+//==================================================================================================
+// The settings file goes through the safe reader: a file the framework's parser would spin on
+// leaves the settings empty, and an audio set-up that the holder would hand to that parser is
+// dropped. Each case runs in a child process with a time limit, so that a regression fails.
+TEST (StandaloneSettings, TextThatWouldHangTheFrameworkParserIsNotGivenToIt)
+{
+    const auto file = zeltest::configHome().getChildFile ("ZEL3/ZEL3.settings");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool keepsValue;
+    };
+    const Case cases[] = {
+        {"an instruction in the file", "<PROPERTIES><VALUE name=\"k\" val=\"1\"/><?x?>text</PROPERTIES>",
+         false},
+        {"an instruction in the audio set-up",
+         "<PROPERTIES><VALUE name=\"k\" val=\"1\"/><VALUE name=\"audioSetup\" "
+         "val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;text&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        zeltest::expectChildPasses (
+            [&]
+            {
+                TestApp app;
+                auto* settings = app.getSettings();
+                if (settings == nullptr || settings->containsKey ("audioSetup"))
+                    return 1;
+                return settings->getValue ("k") == (c.keepsValue ? "1" : "") ? 0 : 2;
+            },
+            20000, c.what);
+    }
 }
