@@ -7,7 +7,7 @@ bool isStandalone()
     return juce::StandalonePluginHolder::getInstance() != nullptr;
 }
 
-platform::SettingsFile* getStandaloneSettings()
+juce::PropertiesFile* getStandaloneSettings()
 {
     if (auto* app = dynamic_cast<ZelStandAloneApp*> (juce::JUCEApplicationBase::getInstance()))
         return app->getSettings();

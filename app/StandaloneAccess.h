@@ -1,7 +1,5 @@
 #pragma once
 // How the settings pages reach the stand-alone application's settings file. Message thread.
-#include "platform/SettingsFile.h"
-
 #include <juce_data_structures/juce_data_structures.h>
 
 /** True while the framework's stand-alone plug-in holder exists (the system runs as the
@@ -10,7 +8,7 @@ bool isStandalone();
 
 /** The application's settings file "ZEL3.settings" (opened on first use); null when the system
     does not run as the application or has no settings file. */
-platform::SettingsFile* getStandaloneSettings();
+juce::PropertiesFile* getStandaloneSettings();
 
 /** The switch stored under key, true when it is missing; true when not running as the application. */
 bool getStandaloneBoolSetting (const juce::String& key);

@@ -1,54 +1,162 @@
 #include "app/ZelStandAloneApp.h"
 
 #include "app/CommandLine.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/SafeXml.h"
+#include "processor/DamagedFiles.h"
+#include "processor/UserMessages.h"
 #include "processor/ZelAudioProcessor.h"
 
 #include <cstdio>
+
+namespace
+{
+/** The framework hands values of the settings to its XML parser unchecked: every value at every
+    save (to store one that is XML as an element), and the audio set-up when the holder opens.
+    The file passed the safe reader, but a value read from an attribute is text of any kind: one
+    holding markup that the safe reader refuses (a processing instruction followed by text spins
+    that parser for ever) is dropped, and the framework's default applies. */
+void dropValuesTheFrameworkParserCannotTake (juce::PropertySet& settings)
+{
+    const juce::ScopedLock lock (settings.getLock());
+    const auto keys = settings.getAllProperties().getAllKeys();
+    for (const auto& key : keys)
+    {
+        const auto value = settings.getValue (key);
+        if (value.containsChar ('<') && !isParseableXmlText (value, settingsXmlLimits))
+        {
+            juce::Logger::writeToLog ("ZEL3: the stored setting \"" + key + "\" cannot be read; its default is used");
+            settings.removeValue (key);
+        }
+    }
+}
+} // namespace
+
+/** Saves the settings file again a little after the framework's own delayed save, and tells the
+    user once when it fails (again only after a save has succeeded in between): the framework's
+    timer drops the result. Message thread. */
+class ZelStandAloneApp::SaveWatch final : private juce::ChangeListener, private juce::Timer
+{
+public:
+    SaveWatch (juce::PropertiesFile& f, int delayMs) : file (f), delay (delayMs + 500)
+    {
+        file.addChangeListener (this);
+    }
+    ~SaveWatch() override
+    {
+        stopTimer();
+        file.removeChangeListener (this);
+    }
+
+    /** Saves when needed; false (and the user told) when the save failed. */
+    bool save()
+    {
+        stopTimer();
+        if (!file.needsToBeSaved() || file.save())
+        {
+            reported = false;
+            return true;
+        }
+        if (!reported)
+            usermessages::post (TRANS ("Settings not saved"),
+                                TRANS ("The application settings could not be saved to %1. The sound, the "
+                                       "audio set-up and the window position of this session will be lost "
+                                       "when ZEL3 closes, unless a later save succeeds.")
+                                    .replace ("%1", file.getFile().getFullPathName()));
+        reported = true;
+        return false;
+    }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { startTimer (delay); }
+    void timerCallback() override { save(); }
+
+    juce::PropertiesFile& file;
+    const int delay;
+    bool reported = false;
+};
 
 ZelStandAloneApp::ZelStandAloneApp()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
 
     const auto appData = platform::appDataFolder();
-    if (!appData.empty())
-        settingsFile = openSettings (juce::File (juce::String::fromUTF8 (appData.c_str())));
+    hasSettingsFile = !appData.empty();
+    if (!hasSettingsFile)
+        return;
+    const auto options = settingsOptions (juce::File (juce::String::fromUTF8 (appData.c_str())));
+
+    // The framework's reader trusts the file and its next save would replace whatever it could not
+    // read: a damaged file goes aside first, and the framework starts from the defaults.
+    const auto file = options.getDefaultFile();
+    const auto damaged = damagedfiles::keepAsideIfUnreadable (file);
+    if (damaged.damaged && damaged.keptAs == juce::File())
+    {
+        hasSettingsFile = false;
+        usermessages::post (TRANS ("Damaged settings file"),
+                            TRANS ("The application settings file %1 cannot be read and could not be moved "
+                                   "aside. It is left as it is; ZEL3 starts with its default sound, audio "
+                                   "set-up and window position and saves none of them in this session.")
+                                .replace ("%1", file.getFullPathName()));
+        return;
+    }
+    if (damaged.damaged)
+        usermessages::post (
+            TRANS ("Damaged settings file"),
+            TRANS ("The application settings file %1 could not be read. It has been kept as "
+                   "%2; ZEL3 starts with its default sound, audio set-up and window position.")
+                .replace ("%1", file.getFullPathName())
+                .replace ("%2", damaged.keptAs.getFullPathName()));
+
+    // The framework's writer renames its temporary file over the path it was given, which would
+    // put a file in place of a link: it is given the file a link points to (when that has a file
+    // name extension, which its options can express).
+    auto opened = options;
+    const juce::File real (juce::String::fromUTF8 (
+        platform::resolveSymbolicLinks (file.getFullPathName().toStdString()).c_str()));
+    if (real != juce::File() && real != file && real.getFileExtension().isNotEmpty())
+    {
+        opened.folderName = real.getParentDirectory().getFullPathName();
+        opened.applicationName = real.getFileNameWithoutExtension();
+        opened.filenameSuffix = real.getFileExtension();
+    }
+    appProperties.setStorageParameters (opened);
+    if (auto* settings = appProperties.getUserSettings())
+    {
+        dropValuesTheFrameworkParserCannotTake (*settings);
+        saveWatch = std::make_unique<SaveWatch> (*settings, options.millisecondsBeforeSaving);
+    }
 }
 
 ZelStandAloneApp::~ZelStandAloneApp()
 {
     mainWindow = nullptr;
     windowlessHolder = nullptr;
+    saveWatch = nullptr;
 }
 
-std::unique_ptr<platform::SettingsFile> ZelStandAloneApp::openSettings (const juce::File& appDataFolder)
+juce::PropertiesFile::Options ZelStandAloneApp::settingsOptions (const juce::File& appDataFolder)
 {
+    juce::PropertiesFile::Options options;
+    options.applicationName = "ZEL3";
+    options.filenameSuffix = ".settings";
     // The framework's Linux default would be ~/.ZEL3; the file belongs beside the application's
-    // other files, in the folder "ZEL3" of the application data folder. It is the framework's
-    // property-file format, read through the safe reader and written atomically by our own
-    // settings file: the framework's class would hand the file, and at every save each value, to
-    // its XML parser unchecked.
-    platform::SettingsFile::Options options;
-    options.millisecondsBeforeSaving = 3000;
+    // other files, in the folder "ZEL3" of the application data folder.
+    options.folderName = appDataFolder.getChildFile ("ZEL3").getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
-    auto settings =
-        std::make_unique<platform::SettingsFile> (appDataFolder.getChildFile ("ZEL3/ZEL3.settings"), options);
-
-    // The holder gives the stored audio set-up to the framework's XML parser: a value it could
-    // not take safely is dropped, and the first-run set-up applies.
-    const auto audioSetup = settings->getValue ("audioSetup");
-    if (audioSetup.isNotEmpty() && parseOutsideXml (audioSetup, settingsXmlLimits) == nullptr)
-    {
-        juce::Logger::writeToLog ("ZEL3: the stored audio set-up cannot be read; the default set-up is used");
-        settings->removeValue ("audioSetup");
-    }
-    return settings;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
 }
 
-platform::SettingsFile* ZelStandAloneApp::getSettings()
+juce::PropertiesFile* ZelStandAloneApp::getSettings()
 {
-    return settingsFile.get();
+    return hasSettingsFile ? appProperties.getUserSettings() : nullptr;
 }
 
 juce::StandalonePluginHolder* ZelStandAloneApp::getPluginHolder() const
@@ -190,6 +298,15 @@ void ZelStandAloneApp::shutdown()
     mainWindow = nullptr;
     windowlessHolder = nullptr;
 
-    if (settingsFile != nullptr)
-        settingsFile->saveIfNeeded();
+    saveWatch = nullptr;
+    if (auto* settings = getSettings(); settings != nullptr && !settings->saveIfNeeded())
+        std::fprintf (stderr,
+                      "ZEL3: the settings could not be saved to %s; the sound, the audio set-up and the "
+                      "window position of this session are lost\n",
+                      settings->getFile().getFullPathName().toRawUTF8());
+
+    // No window is left to show what could not be said in one (a failed save of the settings, of
+    // the user settings or of the bank, or a damaged file found after the last editor closed).
+    for (const auto& message : usermessages::takeAll())
+        std::fprintf (stderr, "ZEL3: %s: %s\n", message.title.toRawUTF8(), message.text.toRawUTF8());
 }

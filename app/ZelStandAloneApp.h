@@ -5,9 +5,12 @@
 // command line over and ends), chooses the first-run audio defaults, and saves the processor
 // state, the device set-up and the window position when it quits.
 //
+// A settings file that cannot be read is kept aside before the framework opens it (the defaults
+// are used and the editor tells the user where it went); a save of it that fails is told in the
+// editor too, and at quit, when no window is left to show it, on standard error.
+//
 // Message thread only.
 #include "app/InstanceChannel.h"
-#include "platform/SettingsFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -40,23 +43,27 @@ public:
     virtual juce::StandaloneFilterWindow* createWindow();
 
     /** The settings file; null when no application data folder can be determined. */
-    platform::SettingsFile* getSettings();
+    juce::PropertiesFile* getSettings();
 
     /** The running holder (the window's, or the window-less one), or null. */
     juce::StandalonePluginHolder* getPluginHolder() const;
     juce::StandaloneFilterWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
-    /** The settings file of the application, <appData>/ZEL3/ZEL3.settings, read. */
-    static std::unique_ptr<platform::SettingsFile> openSettings (const juce::File& appDataFolder);
+    /** The settings file options of the application (the file lives in <appData>/ZEL3). */
+    static juce::PropertiesFile::Options settingsOptions (const juce::File& appDataFolder);
 
 protected:
     /** The holder with the first-run defaults when the settings hold no audio set-up yet. */
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder();
 
-    std::unique_ptr<platform::SettingsFile> settingsFile; // before the windows, which use it
+    juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
 private:
+    class SaveWatch;
+
+    bool hasSettingsFile = false;
+    std::unique_ptr<SaveWatch> saveWatch; // tells the user when a save of the settings file fails
     std::unique_ptr<juce::StandalonePluginHolder> windowlessHolder; // only without a display
     std::unique_ptr<InstanceChannel> instanceChannel;
 

@@ -51,9 +51,9 @@ constexpr OutsideXmlLimits programXmlLimits{size_t{4} << 20, 262144, maxOutsideX
 constexpr OutsideXmlLimits bankXmlLimits{size_t{256} << 20, 8388608, maxOutsideXmlAttributes};
 
 /** A settings file: a few dozen values, the largest the standalone's plug-in state in base64
-    (4/3 of a host state, which is one program element and eighteen settings). 8 MB fits a state
-    with a program at its bound above; 65,536 elements are a thousand times what is written. */
-constexpr OutsideXmlLimits settingsXmlLimits{size_t{8} << 20, 65536, maxOutsideXmlAttributes};
+    (4/3 of a host state, which is one program element and eighteen settings). 16 MB is twice a
+    state with a program at its bound above; 65,536 elements are a thousand times what is written. */
+constexpr OutsideXmlLimits settingsXmlLimits{size_t{16} << 20, 65536, maxOutsideXmlAttributes};
 
 /** Text handed over whole (a host state, a download) where no kind is named: the largest kind. */
 constexpr OutsideXmlLimits defaultOutsideXmlLimits = bankXmlLimits;

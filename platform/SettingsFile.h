@@ -5,13 +5,15 @@
 //
 // A missing file gives an empty set; an existing file that cannot be read (not a regular file,
 // larger than settingsXmlLimits allow, or text the safe reader refuses) gives an empty set too
-// and is kept under the name "<file>.unreadable" before the first save replaces it. A save that
-// fails is reported once on the log, with the file's path and the reason, never with its values,
-// and is tried again at the next change or save.
+// and is kept aside (platform/KeptAside.h) before the first save replaces it. A save that fails is
+// reported once on the log, with the file's path and the reason, never with its values, and to
+// onSaveFailed; it is tried again at the next change or save.
 //
 // Message thread: the delayed save runs on a framework timer.
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
+
+#include <functional>
 
 namespace platform
 {
@@ -43,6 +45,10 @@ public:
     bool save();
 
     bool needsToBeSaved() const;
+
+    /** Called (message thread) once when a save fails, with the reason, and again only after a
+        save has succeeded in between. */
+    std::function<void (const juce::String& reason)> onSaveFailed;
     LoadResult getLoadResult() const noexcept { return loadResult; }
     const juce::File& getFile() const noexcept { return file; }
 

@@ -6,6 +6,7 @@
 #include "engine/ZelCore.h"
 #include "platform/UserFolders.h"
 #include "processor/ProgramElement.h"
+#include "processor/UserMessages.h"
 
 #include <algorithm>
 
@@ -59,6 +60,9 @@ ZelAudioProcessor::ZelAudioProcessor()
     // What killed writes of earlier runs left behind goes before this run writes anything.
     removeStaleTemporaryFilesOnce();
 
+    // What goes wrong with a user file from here on waits for the first editor to be shown.
+    messagePresenter = std::make_unique<usermessages::Presenter> ([this] { return getEditorMainComponent(); });
+    userSettings.setReporter (usermessages::post);
     userSettings.loadUserSettings();
 
     engine = std::make_unique<ZelCore>();
@@ -105,6 +109,7 @@ ZelAudioProcessor::~ZelAudioProcessor()
 {
     // Nothing may reach this object from the message thread or the audio thread any more.
     programChangeMailbox.reset();
+    messagePresenter.reset();
 
     userSettings.saveUserSettings();
 
