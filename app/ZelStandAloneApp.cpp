@@ -26,7 +26,8 @@ void dropValuesTheFrameworkParserCannotTake (juce::PropertySet& settings)
         const auto value = settings.getValue (key);
         if (value.containsChar ('<') && !isParseableXmlText (value, settingsXmlLimits))
         {
-            juce::Logger::writeToLog ("ZEL3: the stored setting \"" + key + "\" cannot be read; its default is used");
+            juce::Logger::writeToLog ("ZEL3: the stored setting \"" + key +
+                                      "\" cannot be read; its default is used");
             settings.removeValue (key);
         }
     }

@@ -22,7 +22,9 @@ BoundedRead refuse (BoundedRead::Status status, std::string reason)
 
 BoundedRead refuseWithErrno (const char* step)
 {
-    return refuse (errno == ENOENT ? BoundedRead::Status::missing : BoundedRead::Status::failed,
+    // ENOTDIR: a part of the path is a file, so there is no such file either.
+    return refuse (errno == ENOENT || errno == ENOTDIR ? BoundedRead::Status::missing
+                                                       : BoundedRead::Status::failed,
                    std::string (step) + ": " + std::strerror (errno));
 }
 

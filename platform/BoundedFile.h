@@ -13,7 +13,7 @@ struct BoundedRead
     enum class Status
     {
         ok,
-        missing,    // no such file (or a dangling link)
+        missing,    // no such file (a dangling link, a path through a file)
         notRegular, // a folder, FIFO, device or socket
         tooLarge,   // more bytes than the bound
         failed      // open or read failed (permissions, I/O error)

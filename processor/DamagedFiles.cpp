@@ -24,8 +24,8 @@ bool isReadablePropertyFile (const juce::File& file, juce::StringRef rootTag)
     const auto* data = read.bytes.data();
     if (!isValidUtf8 (data, read.bytes.size()))
         return false;
-    const auto root =
-        parseOutsideXml (juce::String::fromUTF8 (data, static_cast<int> (read.bytes.size())), settingsXmlLimits);
+    const auto root = parseOutsideXml (juce::String::fromUTF8 (data, static_cast<int> (read.bytes.size())),
+                                       settingsXmlLimits);
     return root != nullptr && root->hasTagName (rootTag);
 }
 

@@ -88,12 +88,13 @@ void ZelAudioProcessor::loadUserBank (bool force)
             userBank->setTagName ("Programs");
             return;
         }
-        reportBankProblem (TRANS ("Damaged bank file"),
-                           TRANS ("The bank file %1 could not be read (%3). It has been kept as %2, and a new "
-                                  "bank of factory programs was made.")
-                               .replace ("%1", file.getFullPathName())
-                               .replace ("%2", backup.getFullPathName())
-                               .replace ("%3", result.problem));
+        reportBankProblem (
+            TRANS ("Damaged bank file"),
+            TRANS ("The bank file %1 could not be read (%3). It has been kept as %2, and a new "
+                   "bank of factory programs was made.")
+                .replace ("%1", file.getFullPathName())
+                .replace ("%2", backup.getFullPathName())
+                .replace ("%3", result.problem));
         createDefaultUserBank();
         return;
     }

@@ -5,8 +5,8 @@
 #include "app/StandaloneAccess.h"
 #include "app/ZelStandAloneApp.h"
 
-#include "support/BoundedRun.h"
 #include "processor/UserMessages.h"
+#include "support/BoundedRun.h"
 #include "support/DamagedFiles.h"
 #include "support/TestSupport.h"
 
@@ -168,7 +168,8 @@ TEST (StandaloneApp, QuitRequestClosesModalComponentsFirst)
 //==================================================================================================
 // A settings file the framework's parser would spin on is never given to it (it is kept aside), and
 // a value that parser would be handed (the audio set-up when the holder opens, every value at a
-// save) is dropped when it holds such text. Each case runs in a child process with a time limit, so that a regression fails.
+// save) is dropped when it holds such text. Each case runs in a child process with a time limit, so that a
+// regression fails.
 TEST (StandaloneSettings, TextThatWouldHangTheFrameworkParserIsNotGivenToIt)
 {
     const auto file = zeltest::configHome().getChildFile ("ZEL3/ZEL3.settings");
