@@ -64,11 +64,12 @@ TEST (BoundedFile, ReadsRegularFilesWithinTheBoundOnly)
     };
     const Case cases[] = {
         {"small", 5, Status::ok, "12345"}, // exactly at the bound
-        {"small", 4, Status::tooLarge, ""},     {"empty", 0, Status::ok, ""},
-        {"large", 1000, Status::tooLarge, ""},  {"large", 1001, Status::ok, std::string (1001, '\0')},
+        {"small", 4, Status::tooLarge, ""},        {"empty", 0, Status::ok, ""},
+        {"large", 1000, Status::tooLarge, ""},     {"large", 1001, Status::ok, std::string (1001, '\0')},
         {"link", 100, Status::ok, "12345"}, // links are followed
-        {"dangling", 100, Status::missing, ""}, {"gone", 100, Status::missing, ""},
-        {"sub", 100, Status::notRegular, ""},   {"socket", 100, Status::notRegular, ""},
+        {"dangling", 100, Status::missing, ""},    {"gone", 100, Status::missing, ""},
+        {"sub", 100, Status::notRegular, ""},      {"socket", 100, Status::notRegular, ""},
+        {"small/below", 100, Status::missing, ""}, // a path through a file
     };
     for (const auto& c : cases)
     {

@@ -111,7 +111,7 @@ TEST (OutsideXmlBounds, SettingsFilesThatWouldHangTheFrameworkParserAreUnreadabl
 
 TEST (EngineProgramXml, AnElementWithTooManyAttributesIsRefused)
 {
-    std::freopen ("/dev/null", "w", stdout); // the reader's messages
+    zeltest::StdoutCapture quiet; // the reader's messages
     ZelCore engine;
     engine.resetAll();
     char* text = nullptr;
