@@ -29,7 +29,7 @@
 struct LfoOutputMeter
 {
     std::atomic<uint64_t> sumAndCount{0}; // audio thread adds, message thread takes
-    float previousMean = 0.0f;            // message thread only
+    std::atomic<float> previousMean{0.0f}; // message thread; reset() clears it (relaxed)
 
     /** Samples after which, with nobody taking (an editor closed for minutes), the meter starts
         again from the newest block: the count never wraps and the float sum never grows so
@@ -70,9 +70,9 @@ struct LfoOutputMeter
             float s;
             const uint32_t sBits = (uint32_t)(taken >> 32);
             std::memcpy (&s, &sBits, 4);
-            previousMean = s / (float)count;
+            previousMean.store (s / (float)count, std::memory_order_relaxed);
         }
-        return previousMean;
+        return previousMean.load (std::memory_order_relaxed);
     }
 };
 
@@ -128,7 +128,7 @@ struct alignas (16) DspState
     float breathRaw, breathSmoothed;                   // 0..1
     float vibratoRaw, vibratoSmoothed;                 // 0..1
     float vibratoPreviousRaw, vibratoHighPassed;       // high-pass filter state
-    float vibratoOutput;                               // bipolar; the lamps read it (one float)
+    float vibratoOutput;                               // bipolar; the lamps read ZelCore's copy
     float glideControllerRaw, glideControllerSmoothed; // 0..1
     float pitchBendRaw, pitchBendSmoothed;             // -1..1
     float glideSwitch; // 0/1: controller 65 >= 64 (queued at the event's time); 1 after reset/setSampleRate

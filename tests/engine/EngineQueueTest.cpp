@@ -323,7 +323,10 @@ TEST (EngineLifeCycle, LoadsDuringPlaybackWaitForTheRenderAndResetSettlesThem)
     auto engine = std::make_unique<ZelCore>();
     engine->resetAll();
     DspState& d = engine->getDspState();
-    engine->noteRenderRunning();
+    float left[1], right[1];
+    float* outputs[2] = {left, right};
+    engine->renderBlock (nullptr, outputs, 0); // a block claims the rings' consumer role
+    EXPECT_TRUE (engine->isRenderRunning());
 
     ProgramRecord record;
     record.values[param::Transpose] = 5.0f;
