@@ -28,7 +28,7 @@
     neither side waits. */
 struct LfoOutputMeter
 {
-    std::atomic<uint64_t> sumAndCount{0}; // audio thread adds, message thread takes
+    std::atomic<uint64_t> sumAndCount{0};  // audio thread adds, message thread takes
     std::atomic<float> previousMean{0.0f}; // message thread; reset() clears it (relaxed)
 
     /** Samples after which, with nobody taking (an editor closed for minutes), the meter starts

@@ -62,7 +62,12 @@ struct WaveBank
     static void generateBasicWaves (unsigned threads = 0); // 0: one per hardware thread
     static void generateDwgsWaves (unsigned threads = 0);
     static bool loadWave();
+    /** Writes the cache, then its checksum file (both replaced atomically). */
     static bool saveWaveCache();
+    /** The checksum of the bank in memory as the cache's checksum file records it. */
+    static uint64_t cacheChecksum();
+    /** Writes "wavecache.sum" for a cache of the present bank's size holding checksum. */
+    static bool saveWaveChecksum (uint64_t checksum);
     static void releaseWaveTables();
     static void freeHarmonicCounts();
 

@@ -181,9 +181,9 @@ int32_t ZelCore::takeConsumerRole() noexcept
     for (;;)
     {
         int32_t state = consumer.load (std::memory_order_relaxed);
-        if ((state == consumerFree || state == consumerRenderIdle)
-            && consumer.compare_exchange_weak (state, consumerDraining, std::memory_order_acquire,
-                                               std::memory_order_relaxed))
+        if ((state == consumerFree || state == consumerRenderIdle) &&
+            consumer.compare_exchange_weak (state, consumerDraining, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
             return state;
         std::this_thread::yield();
     }

@@ -179,9 +179,9 @@ void ZelCore::renderBlock (const float* const* inputs, float* const* outputs, in
     // Claim the consumer role for this block; a non-render thread that holds it (a program load
     // draining before the first block, a reset) is never waited for: this block stays silent.
     int32_t state = consumer.load (std::memory_order_relaxed);
-    if (state == consumerDraining
-        || !consumer.compare_exchange_strong (state, consumerRendering, std::memory_order_acquire,
-                                              std::memory_order_relaxed))
+    if (state == consumerDraining ||
+        !consumer.compare_exchange_strong (state, consumerRendering, std::memory_order_acquire,
+                                           std::memory_order_relaxed))
     {
         if (n > 0)
         {

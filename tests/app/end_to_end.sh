@@ -29,6 +29,8 @@ mkdir -p "$XDG_CONFIG_HOME/ZEL" "$XDG_RUNTIME_DIR"
 chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
 if [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
   ln -s "$ZEL_SHARED_CACHE" "$XDG_CONFIG_HOME/ZEL/wavecache.dat"
+  sum="$(dirname "$ZEL_SHARED_CACHE")/wavecache.sum"
+  if [ -f "$sum" ]; then ln -s "$sum" "$XDG_CONFIG_HOME/ZEL/wavecache.sum"; fi
 fi
 settings="$XDG_CONFIG_HOME/ZEL3/ZEL3.settings"
 snapshots="${ZEL_SNAPSHOT_DIR:-$work/snapshots}"

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -408,7 +408,7 @@ TEST (EngineLifeCycle, ProgramLoadsRacingRendersAndResetsLeaveEveryParameterReac
     for (; blocks < minimumBlocks || loading.load(); ++blocks)
     {
         engine->renderBlock (nullptr, outputs, 1 + (int)(next() >> 26)); // 1..64 samples
-        if ((next() >> 24) < 8) // about one block in 32
+        if ((next() >> 24) < 8)                                          // about one block in 32
         {
             engine->setSampleRate (48000.0);
             engine->reset();
@@ -425,8 +425,8 @@ TEST (EngineLifeCycle, ProgramLoadsRacingRendersAndResetsLeaveEveryParameterReac
     const DspState& d = engine->getDspState();
     ProgramRecord last;
     last.values[param::Transpose] = 7.0f;
-    last.values[param::Filter1Type] = 2.0f;       // HPF12: a routing pointer and a mask
-    last.values[param::Mod1Source1 + 2] = 3.0f;   // a destination choice
+    last.values[param::Filter1Type] = 2.0f;     // HPF12: a routing pointer and a mask
+    last.values[param::Mod1Source1 + 2] = 3.0f; // a destination choice
     last.values[param::MasterLevel] = 3.0f;
     engine->setProgramValues (last);
     engine->processController (engine->getBreathCC(), 100, 0);

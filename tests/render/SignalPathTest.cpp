@@ -199,7 +199,8 @@ std::vector<float> impulse (size_t n, size_t at, float height = 0.1f)
 }
 
 constexpr uint32_t exciterFrequency = 123, enhancerDelayLeft = 125, enhancerDelayRight = 126,
-                   filterConnectionRow = 46, eqLowGain = 121, eqHighGain = 122, amp1Level = 52, amp2Level = 54;
+                   filterConnectionRow = 46, eqLowGain = 121, eqHighGain = 122, amp1Level = 52,
+                   amp2Level = 54;
 
 // The three connections with a low-pass as Filter 1 and a high-pass as Filter 2 (OSC 1 feeds both
 // buses): in series they make a band-pass, in Parallel 1 their sum passes lows and highs, in
@@ -352,7 +353,8 @@ TEST (SignalFilter3, MixZeroPassesAndTheStagesTurnThePhase)
     auto two = inputEngine (rate, wet (2.0f));
     auto many = inputEngine (rate, wet (24.0f));
     const double f = 2000.0;
-    const auto hDry = response (*dry, f, rate), hTwo = response (*two, f, rate), hMany = response (*many, f, rate);
+    const auto hDry = response (*dry, f, rate), hTwo = response (*two, f, rate),
+               hMany = response (*many, f, rate);
     EXPECT_NEAR (std::abs (hTwo) / std::abs (hDry), 1.0, 0.1) << "an all-pass keeps the level";
     EXPECT_NEAR (std::abs (hMany) / std::abs (hDry), 1.0, 0.1);
     const double turnTwo = std::abs (std::arg (hTwo / hDry));
@@ -461,7 +463,9 @@ TEST (SignalOutputStages, MasterLevelIsSquared)
     const double rate = 48000.0, f = 1000.0;
     const double full = gainDb (rate, {}, f);
     for (auto [level, db] : {std::pair{5.0f, -12.04}, std::pair{2.5f, -24.08}, std::pair{7.0f, -6.20}})
-        EXPECT_NEAR (gainDb (rate, [level = level] (ZelCore& e) { e.setParameter (masterLevel, level); }, f) - full,
+        EXPECT_NEAR (gainDb (
+                         rate, [level = level] (ZelCore& e) { e.setParameter (masterLevel, level); }, f) -
+                         full,
                      db, 0.05)
             << level;
 }
@@ -479,7 +483,7 @@ TEST (SignalSources, ExternalInputGains)
         bool toneOnLeft;
         double gain; // against "Ext.In L" with the tone on the left
     };
-    const Case cases[] = {{0.0f, true, 0.5}, {0.0f, false, 0.5}, {1.0f, true, 1.0},
+    const Case cases[] = {{0.0f, true, 0.5},  {0.0f, false, 0.5}, {1.0f, true, 1.0},
                           {1.0f, false, 0.0}, {2.0f, false, 1.0}, {2.0f, true, 0.0}};
     auto level = [&] (float choice, bool toneOnLeft)
     {
@@ -661,15 +665,16 @@ TEST (SignalSources, NoiseIsBroadbandAndLoFiHoldsIt)
     const double rate = 48000.0;
     auto highShare = [&] (float loFi)
     {
-        const auto x = sineNote (rate,
-                                 [=] (ZelCore& e)
-                                 {
-                                     e.setParameter (osc (0, Output1), 0.0f);
-                                     e.setParameter (32, 10.0f); // noise level
-                                     e.setParameter (33, loFi);
-                                     e.setParameter (34, 1.0f); // OSC 4 to Filter 1
-                                 },
-                                 16384);
+        const auto x = sineNote (
+            rate,
+            [=] (ZelCore& e)
+            {
+                e.setParameter (osc (0, Output1), 0.0f);
+                e.setParameter (32, 10.0f); // noise level
+                e.setParameter (33, loFi);
+                e.setParameter (34, 1.0f); // OSC 4 to Filter 1
+            },
+            16384);
         const auto mag = spectrum (x, 0, 16384);
         double low = 0.0, high = 0.0;
         for (size_t k = 1; k < mag.size(); ++k)
