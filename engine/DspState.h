@@ -3,10 +3,12 @@
 // sample. One allocation per engine, 16-byte aligned and zero-filled at construction.
 //
 // Ownership: the fields are written by the consumer side only (the ring drains, the ramps and the
-// render, all on the audio thread; or on the message thread while no block is being rendered:
-// construction, setSampleRate, prepareToPlay's reset). Producers reach them only through the
-// engine's rings. The exceptions are marked: notePending (any thread, atomic) and the LFO meters
-// (audio thread adds, message thread takes, both lock-free).
+// render, all on the audio thread; or by the thread that holds the engine's consumer role while
+// no block runs: construction, setSampleRate, reset, a program load before the first block).
+// Producers reach them only through the engine's rings; the drain stores floats as relaxed
+// atomics, so a producer may read one (the smoothing times). The other exceptions are marked:
+// notePending (any thread, atomic) and the LFO meters (audio thread adds, message thread takes,
+// both lock-free).
 //
 // Conventions:
 // - A 4-lane group is a Vec4: lane n is OSC n+1, EG n+1, LFO n+1 (lanes 0, 1) or Filter n+1

@@ -8,6 +8,9 @@
 // - audio thread only: renderBlock and everything it runs (the queue consumers, the ramps, the
 //   note logic). The render state (DspState) is written by the consumer side only; producers
 //   hand every change over through the two rings.
+// - the consumer side is one thread at a time: a role taken with compare-and-swap (see
+//   `consumer`) by the render for each block, by reset() and setSampleRate() for their run, and
+//   by a program load that drains before the first block after a reset.
 #include "engine/DspState.h"
 #include "engine/EngineTables.h"
 #include "engine/LockFreeQueue.h"
