@@ -686,8 +686,9 @@ TEST (SignalSources, NoiseIsBroadbandAndLoFiHoldsIt)
     EXPECT_LT (held, 0.5 * clean);
 }
 
-// Above about 655 kHz the enhancer's longest delay no longer fits its ring: the delay is bounded
-// and the output stays finite (the read position never goes negative).
+// Above about 655 kHz the enhancer's longest delay (0.1 s: the parameter's 50 ms and as much
+// again from a modulation slot) no longer fits its ring: the delay is bounded and the output stays
+// finite (the read position never goes negative; the undefined conversion shows under UBSan).
 TEST (SignalOutputStages, EnhancerAtAVeryHighRateStaysInItsRing)
 {
     auto e = inputEngine (768000.0,
@@ -696,6 +697,7 @@ TEST (SignalOutputStages, EnhancerAtAVeryHighRateStaysInItsRing)
                               en.setParameter (enhancerMix, 10.0f);
                               en.setParameter (enhancerDelayLeft, 50.0f);
                               en.setParameter (enhancerDelayRight, 50.0f);
+                              slot (0, sourceGate, 43.0f, 10.0f) (en); // + 50 ms: "Enhancer Delay"
                           });
     const auto y = run (*e, sine (1000.0, 768000.0, 131072));
     for (float v : y)
