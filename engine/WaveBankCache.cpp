@@ -411,6 +411,13 @@ bool WaveBank::saveWaveChecksum (uint64_t checksum)
     std::memcpy (bytes + 4, &sumVersion, 4);
     std::memcpy (bytes + 8, &fileSize, 8);
     std::memcpy (bytes + 16, &checksum, 8);
+    // The cache's writer replaces a link at the cache's name with a file of its own; the checksum
+    // goes with it, so it never reaches the file that a link at its own name points at.
+    struct stat st
+    {
+    };
+    if (::lstat (path, &st) == 0 && S_ISLNK (st.st_mode))
+        ::unlink (path);
     std::string error;
     if (!platform::writeFileAtomically (path,
                                         std::string_view (reinterpret_cast<const char*> (bytes), sumBytes),

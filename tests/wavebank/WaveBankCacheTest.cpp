@@ -414,6 +414,31 @@ TEST (WaveBankCache, ADamagedButFiniteCacheOrOneWithoutChecksumIsRebuilt)
     EXPECT_EQ (wavetest::bankHash(), built);
 }
 
+// The tests' homes link the shared cache and its checksum file; a save there replaces the links
+// with files of its own (as the cache's own rename does) and never writes into the shared files.
+TEST (WaveBankCache, ASaveReplacesALinkedChecksumFileInsteadOfWritingThroughIt)
+{
+    WaveBank::computeHarmonicCounts (44100.0);
+    ASSERT_TRUE (WaveBank::allocateWaveTables());
+    WaveBank::generateBasicWaves();
+    WaveBank::generateDwgsWaves();
+    const std::string shared = std::string (std::getenv ("XDG_CONFIG_HOME")) + "/shared.sum";
+    ASSERT_TRUE (wavetest::writeFile (shared, {'k', 'e', 'e', 'p'}));
+    ::mkdir ((std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL").c_str(), 0755);
+    std::remove (sumPath().c_str());
+    ASSERT_EQ (::symlink (shared.c_str(), sumPath().c_str()), 0);
+    ASSERT_TRUE (WaveBank::saveWaveCache());
+    EXPECT_EQ (wavetest::readFile (shared), (Bytes{'k', 'e', 'e', 'p'}));
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::lstat (sumPath().c_str(), &st), 0);
+    EXPECT_TRUE (S_ISREG (st.st_mode));
+    EXPECT_EQ (st.st_size, 24);
+    WaveBank::releaseWaveTables();
+    WaveBank::freeHarmonicCounts();
+}
+
 TEST (WaveBankCache, AFailedWriteLeavesTheOldCacheAsItWas)
 {
     WaveBank::computeHarmonicCounts (44100.0);
