@@ -421,7 +421,9 @@ TEST (EngineLifeCycle, ProgramLoadsRacingRendersAndResetsLeaveEveryParameterReac
     std::printf ("%d program loads, %d blocks, %d resets\n", loads, blocks, resets);
     EXPECT_GT (resets, 0);
 
-    // Every kind of change reaches the render state at the next block.
+    // The flood may have left the data ring full of older loads; the next block settles them.
+    // Then every kind of change reaches the render state at the block after it.
+    engine->renderBlock (nullptr, outputs, 64);
     const DspState& d = engine->getDspState();
     ProgramRecord last;
     last.values[param::Transpose] = 7.0f;
