@@ -39,7 +39,7 @@ struct GooglePathsTest : GoogleFixture
         std::vector<std::string> out;
         const auto all = drive.requests();
         for (size_t i = from; i < all.size(); ++i)
-            out.push_back (all[i].method + " " + FakeDrive::percentDecode (all[i].path(), false));
+            out.push_back (all[i].method + " " + percentDecode (all[i].path(), false));
         return out;
     }
 };
@@ -125,7 +125,7 @@ TEST_F (GooglePathsTest, BlockingUploadMakesTheExpectedRequests)
     EXPECT_EQ (log (start), (std::vector<std::string>{"GET /drive/v3/files", "POST /upload/drive/v3/files"}));
     EXPECT_EQ (drive.find ("bare.txt", "root")->bytes, "one");
     EXPECT_EQ (
-        FakeDrive::parse (drive.requests()[start]).query.at ("q"),
+        FakeGoogleDrive::parse (drive.requests()[start]).query.at ("q"),
         "'root' in parents and name = 'bare.txt' and mimeType != 'application/vnd.google-apps.folder' and "
         "trashed = false");
 
@@ -148,6 +148,12 @@ TEST_F (GooglePathsTest, BlockingUploadMakesTheExpectedRequests)
     EXPECT_EQ (log (start).back(), "PATCH /upload/drive/v3/files/" + drive.find ("doc.txt", sub->id)->id);
     EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].bytes, "v2");
     EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[1].bytes, "duplicate");
+    EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].mimeType, "application/octet-stream");
+
+    // Replaced with empty content: an empty media upload (no null-pointer copy of the empty block).
+    EXPECT_TRUE (uploadSync ("New's/Sub/doc.txt", ""));
+    EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].bytes, "");
+    EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].mimeType, "application/octet-stream");
 
     // A failed search stops the walk; the folders made before stay.
     drive.setIntercept (

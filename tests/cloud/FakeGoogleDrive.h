@@ -1,8 +1,12 @@
 #pragma once
 // A small stand-in for Google's OAuth token endpoint and the Drive v3 files API on 127.0.0.1, for
 // the tests of the Google Drive provider. It keeps a store of items (creation order is listing
-// order), checks Bearer tokens, parses search expressions and multipart bodies strictly, and lets a
-// test answer or hold any request itself through an intercept.
+// order), checks Bearer tokens, and reads requests as strictly as the service does: search
+// expressions, the "fields" selection (an answer holds only the selected members, or the service's
+// default set), the uploadType of an upload (a media upload's Content-Type becomes the file's
+// type; a multipart body must be framed by its boundary). A test can answer or hold any request
+// itself through an intercept.
+#include "UrlDecoding.h"
 #include "support/LocalHttpServer.h"
 
 #include <juce_core/juce_core.h>
@@ -34,11 +38,11 @@ struct ParsedRequest
     const zeltest::HttpRequest* raw = nullptr;
 };
 
-class FakeDrive
+class FakeGoogleDrive
 {
 public:
-    FakeDrive();
-    ~FakeDrive();
+    FakeGoogleDrive();
+    ~FakeGoogleDrive();
 
     std::string baseUrl() const { return server.baseUrl(); }
     zeltest::LocalHttpServer& http() { return server; }
@@ -71,8 +75,6 @@ public:
     int count (const std::string& method, const std::string& pathPrefix) const;
 
     static ParsedRequest parse (const zeltest::HttpRequest& r);
-    static std::map<std::string, std::string> decodeForm (const std::string& text);
-    static std::string percentDecode (const std::string& text, bool plusIsSpace);
 
 private:
     zeltest::HttpResponse handle (const zeltest::HttpRequest& r);
@@ -80,7 +82,7 @@ private:
     zeltest::HttpResponse handleToken (const ParsedRequest& p);
     std::string newId();
     juce::int64 tick();
-    static std::string itemJson (const DriveItem& item);
+    static std::string itemJson (const DriveItem& item, const std::set<std::string>& fields);
 
     mutable std::mutex lock;
     std::vector<DriveItem> store;
