@@ -387,6 +387,15 @@ std::optional<DriveItem> FakeGoogleDrive::find (const std::string& name, const s
     return all.front();
 }
 
+DriveItem FakeGoogleDrive::item (const std::string& name, const std::string& parent) const
+{
+    if (auto found = find (name, parent))
+        return *found;
+    DriveItem missing;
+    missing.id = "(missing)";
+    return missing;
+}
+
 void FakeGoogleDrive::setPageSize (int n)
 {
     std::lock_guard<std::mutex> g (lock);

@@ -60,6 +60,9 @@ public:
                          juce::int64 modifiedMs = 0);
     std::vector<DriveItem> items() const;
     std::optional<DriveItem> find (const std::string& name, const std::string& parent) const;
+    /** As find, but an item with the id "(missing)" and nothing else when there is none, so that a
+        missing item fails a comparison rather than the test process. */
+    DriveItem item (const std::string& name, const std::string& parent) const;
     std::vector<DriveItem> findAll (const std::string& name, const std::string& parent) const;
     void setPageSize (int n);
     /** modifiedTime given to the next written item (then it steps by one second). */

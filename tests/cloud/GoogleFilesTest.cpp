@@ -54,7 +54,7 @@ TEST_F (GoogleFilesTest, ListMapsItemsAndFollowsEveryPage)
     EXPECT_TRUE (all.files[0].isFolder);
     EXPECT_EQ (all.files[0].size, 0);
     EXPECT_EQ (all.files[1].name, "a.bin");
-    EXPECT_EQ (all.files[1].id, juce::String (drive.find ("a.bin", "root")->id));
+    EXPECT_EQ (all.files[1].id, juce::String (drive.item ("a.bin", "root").id));
     EXPECT_EQ (all.files[1].size, 5);
     EXPECT_FALSE (all.files[1].isFolder);
     EXPECT_EQ (all.files[1].modified.toMilliseconds(), 1714557600123);
@@ -107,15 +107,15 @@ TEST_F (GoogleFilesTest, UploadByNameOrPathFindsOrCreatesFoldersAndReplaces)
     EXPECT_EQ (replaced.message, "File updated successfully");
     EXPECT_EQ (folders(), 2);
     EXPECT_EQ (drive.findAll ("file.bin", sub->id).size(), 1u);
-    EXPECT_EQ (drive.find ("file.bin", sub->id)->id, file->id);
-    EXPECT_EQ (drive.find ("file.bin", sub->id)->bytes, "v2");
-    EXPECT_EQ (drive.find ("file.bin", sub->id)->mimeType, "application/octet-stream")
+    EXPECT_EQ (drive.item ("file.bin", sub->id).id, file->id);
+    EXPECT_EQ (drive.item ("file.bin", sub->id).bytes, "v2");
+    EXPECT_EQ (drive.item ("file.bin", sub->id).mimeType, "application/octet-stream")
         << "a media upload's Content-Type becomes the file's type";
 
     // Replaced with empty content: an empty media upload (no null-pointer copy of the empty block).
     EXPECT_EQ (upload ("Docs/Sub/file.bin", "", "path").message, "File updated successfully");
-    EXPECT_EQ (drive.find ("file.bin", sub->id)->bytes, "");
-    EXPECT_EQ (drive.find ("file.bin", sub->id)->mimeType, "application/octet-stream");
+    EXPECT_EQ (drive.item ("file.bin", sub->id).bytes, "");
+    EXPECT_EQ (drive.item ("file.bin", sub->id).mimeType, "application/octet-stream");
 
     struct Case
     {
@@ -134,8 +134,8 @@ TEST_F (GoogleFilesTest, UploadByNameOrPathFindsOrCreatesFoldersAndReplaces)
 
     // Empty content: both parts are there, nothing between the blank line and the closing boundary.
     EXPECT_TRUE (upload ("empty.txt", "", "").success);
-    EXPECT_EQ (drive.find ("empty.txt", "root")->bytes, "");
-    EXPECT_EQ (drive.find ("empty.txt", "root")->mimeType, "application/octet-stream");
+    EXPECT_EQ (drive.item ("empty.txt", "root").bytes, "");
+    EXPECT_EQ (drive.item ("empty.txt", "root").mimeType, "application/octet-stream");
     const auto last = drive.requests().back();
     EXPECT_NE (last.body.find ("Content-Type: application/octet-stream\r\n\r\n\r\n--"), std::string::npos);
 }
@@ -149,7 +149,7 @@ TEST_F (GoogleFilesTest, NamesAndIdsAreEscapedExactly)
     {
         const auto name = juce::String (juce::CharPointer_UTF8 (n));
         EXPECT_EQ (upload (name, std::string ("new ") + n, "").message, "File updated successfully") << n;
-        EXPECT_EQ (drive.find (n, "root")->bytes, std::string ("new ") + n) << n;
+        EXPECT_EQ (drive.item (n, "root").bytes, std::string ("new ") + n) << n;
     }
     EXPECT_EQ (drive.items().size(), std::size (names)) << "no name matched a neighbour or made a new file";
 
@@ -256,7 +256,7 @@ TEST_F (GoogleFilesTest, ExpiredTokenRefreshesOncePerOperation)
     } steps[] = {
         {"list", [this] (Recorder& r) { provider->listFiles ("", r.list()); }},
         {"download",
-         [this] (Recorder& r) { provider->downloadFile (drive.find ("f.txt", "root")->id, r.data()); }},
+         [this] (Recorder& r) { provider->downloadFile (drive.item ("f.txt", "root").id, r.data()); }},
         {"upload", [this] (Recorder& r) { provider->uploadFile ("g.txt", bytes ("g"), "", r.result()); }},
     };
     for (auto& s : steps)

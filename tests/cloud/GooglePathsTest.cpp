@@ -100,7 +100,7 @@ TEST_F (GooglePathsTest, FileInfoKeepsTimeAndSize)
     ASSERT_TRUE (zeltest::runUntil ([&] { return done; }));
     ASSERT_TRUE (ok);
     EXPECT_EQ (info.name, "big.bin");
-    EXPECT_EQ (info.id, juce::String (drive.find ("big.bin", docs)->id));
+    EXPECT_EQ (info.id, juce::String (drive.item ("big.bin", docs).id));
     EXPECT_EQ (info.modified.toMilliseconds(), 1714557600123);
     EXPECT_EQ (info.size, 3000);
     EXPECT_FALSE (info.isFolder);
@@ -123,7 +123,7 @@ TEST_F (GooglePathsTest, BlockingUploadMakesTheExpectedRequests)
     auto start = drive.requests().size();
     EXPECT_TRUE (uploadSync ("bare.txt", "one"));
     EXPECT_EQ (log (start), (std::vector<std::string>{"GET /drive/v3/files", "POST /upload/drive/v3/files"}));
-    EXPECT_EQ (drive.find ("bare.txt", "root")->bytes, "one");
+    EXPECT_EQ (drive.item ("bare.txt", "root").bytes, "one");
     EXPECT_EQ (
         FakeGoogleDrive::parse (drive.requests()[start]).query.at ("q"),
         "'root' in parents and name = 'bare.txt' and mimeType != 'application/vnd.google-apps.folder' and "
@@ -139,13 +139,13 @@ TEST_F (GooglePathsTest, BlockingUploadMakesTheExpectedRequests)
     const auto sub = drive.find ("Sub", folder->id);
     ASSERT_TRUE (sub);
     ASSERT_TRUE (drive.find ("doc.txt", sub->id));
-    EXPECT_EQ (drive.find ("doc.txt", sub->id)->bytes, "");
+    EXPECT_EQ (drive.item ("doc.txt", sub->id).bytes, "");
 
     // The second run finds the folder with the quote and replaces the first file of that name.
     drive.addFile ("doc.txt", sub->id, "duplicate");
     start = drive.requests().size();
     EXPECT_TRUE (uploadSync ("New's/Sub/doc.txt", "v2"));
-    EXPECT_EQ (log (start).back(), "PATCH /upload/drive/v3/files/" + drive.find ("doc.txt", sub->id)->id);
+    EXPECT_EQ (log (start).back(), "PATCH /upload/drive/v3/files/" + drive.item ("doc.txt", sub->id).id);
     EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].bytes, "v2");
     EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[1].bytes, "duplicate");
     EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].mimeType, "application/octet-stream");

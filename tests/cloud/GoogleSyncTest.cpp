@@ -87,7 +87,7 @@ TEST_F (GoogleSyncTest, SaveAnswersFromTheCacheAndUploadsInTheBackground)
     EXPECT_EQ (r[2].message, "");
     const auto folder = drive.find ("Presets", "root");
     ASSERT_TRUE (folder);
-    EXPECT_EQ (drive.find ("bank.xml", folder->id)->bytes, "<bank/>");
+    EXPECT_EQ (drive.item ("bank.xml", folder->id).bytes, "<bank/>");
 }
 
 TEST_F (GoogleSyncTest, FailedUploadAndEmptyDocumentReportSyncErrors)
@@ -147,9 +147,9 @@ TEST_F (GoogleSyncTest, QueuedUploadsRunOneAtATimeAndNoneIsLost)
 
     EXPECT_EQ (most.load(), 1) << "uploads never overlap";
     ASSERT_EQ (drive.findAll ("A.txt", "root").size(), 1u);
-    EXPECT_EQ (drive.find ("A.txt", "root")->bytes, "A2");
+    EXPECT_EQ (drive.item ("A.txt", "root").bytes, "A2");
     ASSERT_EQ (drive.findAll ("B.txt", "root").size(), 1u);
-    EXPECT_EQ (drive.find ("B.txt", "root")->bytes, "B2");
+    EXPECT_EQ (drive.item ("B.txt", "root").bytes, "B2");
     std::vector<std::string> order;
     for (const auto& r : reportsSoFar())
         if (r.status == Provider::syncing)
@@ -277,7 +277,7 @@ TEST_F (GoogleSyncTest, UploadFinishesAfterTheOwnerLetGo)
     ASSERT_TRUE (waitForIdle());
     EXPECT_TRUE (drain (weak));
     ASSERT_TRUE (drive.find ("late.txt", "root"));
-    EXPECT_EQ (drive.find ("late.txt", "root")->bytes, "bytes");
+    EXPECT_EQ (drive.item ("late.txt", "root").bytes, "bytes");
 }
 
 TEST_F (GoogleSyncTest, AnUploadThatHangsIsReportedAfterTheTimeLimitAndTheNextOneRuns)
@@ -332,5 +332,5 @@ TEST_F (GoogleSyncTest, ABackgroundUploadWhoseThreadCannotStartRunsWithTheNextSa
     ASSERT_TRUE (waitForIdle());
     ASSERT_TRUE (drive.find ("first.txt", "root"));
     ASSERT_TRUE (drive.find ("second.txt", "root"));
-    EXPECT_EQ (drive.find ("first.txt", "root")->bytes, "1");
+    EXPECT_EQ (drive.item ("first.txt", "root").bytes, "1");
 }
