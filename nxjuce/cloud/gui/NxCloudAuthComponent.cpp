@@ -54,12 +54,13 @@ class NxCloudAuthComponent::LinkButton : public juce::HyperlinkButton
 public:
     LinkButton() : juce::HyperlinkButton ({}, {}) {}
 
+    // The framework's URL is never set: clicked() below opens the text itself, and copying a URL
+    // (its empty post data) hands memcpy a null pointer.
     void setLink (const juce::String& address)
     {
         link = address;
         setButtonText (address);
         setTooltip (address);
-        setURL (juce::URL (address));
     }
 
     void clicked() override
