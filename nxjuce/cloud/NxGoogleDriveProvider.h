@@ -87,7 +87,8 @@ public:
 
     /** Asynchronous authorised request; refreshes once first when the token is not valid. The
         callback gets (true, body) whenever a response arrived, whatever its status, or (false,
-        reason) on the message thread. */
+        reason) on the message thread: no connection, no valid token, no thread for the request,
+        or a reply longer than cloudhttp::maxJsonReplyBytes. */
     void runAuthenticated (const juce::String& url, const juce::String& method,
                            const juce::StringPairArray& headers, const juce::MemoryBlock& body,
                            ResultCallback callback);

@@ -49,7 +49,8 @@ public:
 
     /** Result of one Graph request: success is a status from 200 to 299; json is the parsed body
         (void when empty or not JSON), or a string with the reason of a local failure (status 0
-        without a connection, 401 when the token could not be refreshed). */
+        without a connection or a thread, 401 when the token could not be refreshed, the reply's
+        status when it was longer than cloudhttp::maxJsonReplyBytes). */
     using ResponseCallback = std::function<void (bool success, int statusCode, const juce::var& json)>;
 
     explicit NxOneDriveProvider (juce::String clientId = {}, Options options = {});
