@@ -1,6 +1,4 @@
-// A OneDrive save whose cache cannot write. Kept out of the sanitizer runs: the failing folder
-// creation there makes the leak checker's own tracer crash at process exit (in its scan of
-// dynamic thread-local storage), although nothing leaks.
+// A OneDrive save whose cache cannot write.
 #include "OneDriveFixture.h"
 
 namespace cloudtest
