@@ -109,7 +109,7 @@ int ZelCore::getStateXml (char** out) const
     programElement->InsertEndChild (parameters);
     for (int i = 0; i < kNumParameters; ++i)
         appendTextElement (doc, parameters, getParameterInfo (i)->id,
-                           ::getParameterText (i, program.values[i]));
+                           ::getParameterText (i, program.value (i)));
 
     tinyxml2::XMLPrinter printer;
     doc.Print (&printer);
@@ -184,7 +184,7 @@ bool ZelCore::setStateXml (const char* xml)
             loaded.values[index] = parameterValueFromText (index, text); // a later duplicate wins
     }
 
-    program = std::move (loaded);
+    program.assign (loaded);
     applyAllParameters(); // clamps every value to its row
     return true;
 }
