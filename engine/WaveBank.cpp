@@ -82,11 +82,15 @@ void WaveBank::freeHarmonicCounts()
 
 bool WaveBank::initialise (double rate, std::atomic<bool>& counted)
 {
-    // Exactly one of several engines started at once sees 0 and builds.
-    const int32_t before = instanceCount.fetch_add (1, std::memory_order_acq_rel);
-    counted.store (true, std::memory_order_release);
-    if (before != 0)
-        return false;
+    // Exactly one of several engines started at once sees 0 and builds. Once counted, no release
+    // can free the bank under this thread: the count stays above 0 until this engine goes.
+    {
+        const std::lock_guard<std::mutex> lock (lifeCycleMutex);
+        const int32_t before = instanceCount.fetch_add (1, std::memory_order_acq_rel);
+        counted.store (true, std::memory_order_release);
+        if (before != 0)
+            return false;
+    }
 
     computeHarmonicCounts (rate);
     if (!allocateWaveTables())
@@ -113,6 +117,7 @@ bool WaveBank::releaseInstance (std::atomic<bool>& counted)
     // Only an engine whose loading thread counted it may lower the count.
     if (!counted.exchange (false, std::memory_order_acq_rel))
         return false;
+    const std::lock_guard<std::mutex> lock (lifeCycleMutex);
     if (instanceCount.fetch_sub (1, std::memory_order_acq_rel) != 1)
         return false;
     releaseWaveTables();
