@@ -34,7 +34,9 @@ status=0
 mkdir -p build-debug
 configure build-debug -DCMAKE_BUILD_TYPE=Debug
 build build-debug
-(cd build-debug && ctest -j "$jobs" --output-on-failure --timeout 900) || status=1
+# (The application's end-to-end run is left to the Release build: unoptimised, its first start
+# alone, which builds the wave tables, takes longer than that case allows.)
+(cd build-debug && ctest -j "$jobs" --output-on-failure --timeout 900 -E '^app_end_to_end$') || status=1
 
 # Sanitizer builds (clang): fuzzers, memory errors, data races.
 export CC=clang CXX=clang++
