@@ -6,6 +6,8 @@ jobs="${ZEL_JOBS:-$(nproc)}"
 bash scripts/setup.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zel-ccache}"
 export CCACHE_BASEDIR="$here"
+# Debug-info builds (Debug, sanitizers) hit the cache from any clone folder, not only this one.
+export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-6G}"
 
 configure() { # dir, extra cmake args...
