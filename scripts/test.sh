@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (idempotent), builds everything and runs every test:
-#   1. the Release build and all its ctest cases (GUI cases under a private Xvfb display);
+#   1. the Release build and all its ctest cases (GUI cases under a private Xvfb display), with
+#      the LV2 and VST3 plug-ins in their own hosts, then both bundles in pluginval;
 #   2. an AddressSanitizer+UndefinedBehaviorSanitizer build (clang) of the headless libraries,
 #      its "asan" cases and the libFuzzer targets, each fuzzed briefly from its seed corpus;
 #   3. a ThreadSanitizer build (clang) running the "tsan" cases (the code that crosses threads).
@@ -26,6 +27,29 @@ export DISPLAY=":$(cat build/xvfb.display)"
 
 status=0
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
+
+# Both plug-in bundles in pluginval at strictness 10 on the private display, each run in a home of
+# its own that shares the tests' wave cache. pluginval is built from its source against our JUCE
+# tree (cached in ~/.cache/pluginval-build); ZEL_PLUGINVAL_DIR overrides where that source lies.
+pluginval_src="${ZEL_PLUGINVAL_DIR:-$here/../shared/tools/pluginval}"
+if JOBS="$jobs" bash "$pluginval_src/build.sh" third_party/juce build/tools-pluginval > build/pluginval.build.log 2>&1; then
+  for bundle in build/plugins/ZEL3.vst3 build/plugins/ZEL3.lv2; do
+    pv_home="$(mktemp -d "$here/build/pluginval-home-XXXXXX")"
+    mkdir -p "$pv_home/.config/ZEL"
+    [ -f build/test-home/shared-wavebank/ZEL/wavecache.dat ] \
+      && ln -s "$here/build/test-home/shared-wavebank/ZEL/wavecache.dat" "$pv_home/.config/ZEL/wavecache.dat"
+    log="build/pluginval-$(basename "$bundle").log"
+    if HOME="$pv_home" XDG_CONFIG_HOME="$pv_home/.config" build/tools-pluginval/pluginval \
+         --strictness-level 10 --validate "$bundle" > "$log" 2>&1; then
+      echo "pluginval: $(basename "$bundle") passed at strictness 10"
+    else
+      tail -n 60 "$log"; echo "pluginval: $(basename "$bundle") FAILED (log: $log)"; status=1
+    fi
+    rm -rf "$pv_home"
+  done
+else
+  tail -n 30 build/pluginval.build.log; echo "pluginval: build FAILED"; status=1
+fi
 
 # Sanitizer builds of the headless code (clang): fuzzers, memory errors, data races.
 export CC=clang CXX=clang++

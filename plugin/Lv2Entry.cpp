@@ -1,0 +1,8 @@
+// The LV2 entry points (plug-in and UI): the framework's LV2 wrapper, compiled for this one
+// format. JucePlugin_LV2URI comes from the JuceLV2Defines.h that plugin/CMakeLists.txt writes.
+#undef JucePlugin_Build_LV2
+#define JucePlugin_Build_LV2 1
+#undef JucePlugin_Build_Standalone
+#define JucePlugin_Build_Standalone 0
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp>
