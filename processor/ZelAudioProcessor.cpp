@@ -47,7 +47,12 @@ private:
 };
 
 //==================================================================================================
+// Stereo in (the oscillators' external input) and stereo out, both active from the start: a bus that
+// is off by default is an optional one, whose ports an LV2 host may leave unconnected.
 ZelAudioProcessor::ZelAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     for (auto& flag : bypassOverrides)
         flag.store (0, std::memory_order_relaxed);

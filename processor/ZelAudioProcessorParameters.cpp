@@ -69,7 +69,11 @@ void ZelAudioProcessor::createParameters()
     {
         int numChoices = 0;
         const char* const* choices = ::getParameterChoices (i, numChoices);
-        auto parameter = makeParameter (juce::String (i), *::getParameterInfo (i), choices, numChoices);
+        // LV2 names a parameter by a URI made from its identifier, in which a name cannot begin
+        // with a digit (the framework would turn "1" and "2" into the same "_"): there the
+        // identifiers carry a letter in front.
+        const juce::String id = (wrapperType == wrapperType_LV2 ? "p" : "") + juce::String (i);
+        auto parameter = makeParameter (id, *::getParameterInfo (i), choices, numChoices);
         hostParameters.push_back (parameter.get());
         hostTargets.push_back ({nullptr, i});
         addParameter (parameter.release());

@@ -155,6 +155,8 @@ TEST_P (PluginHost, StateRestoresParametersAndSoundExactly)
         }
     }
     EXPECT_GT (changed, 3);
+    // The LV2 host hands parameter changes over with the next block.
+    onOtherThread ([&] { render (*a.instance, 512, 512, constantBlocks (512), {}); });
     zeltest::pumpFor (200);
 
     // Save and restore from a worker thread, as hosts do.
@@ -166,11 +168,12 @@ TEST_P (PluginHost, StateRestoresParametersAndSoundExactly)
     ASSERT_NE (b.instance, nullptr);
     onOtherThread ([&] { b->setStateInformation (state.getData(), (int)state.getSize()); });
     zeltest::pumpFor (300);
-    EXPECT_EQ (parameterValues (*a.instance), parameterValues (*b.instance));
 
+    // (The LV2 host learns the restored values from the blocks that follow.)
     Render ra, rb;
     ASSERT_TRUE (waitUntilPlaying (*a.instance, 48000, 512));
     ASSERT_TRUE (waitUntilPlaying (*b.instance, 48000, 512));
+    EXPECT_EQ (parameterValues (*a.instance), parameterValues (*b.instance));
     onOtherThread (
         [&]
         {
@@ -186,8 +189,13 @@ TEST_P (PluginHost, AutomationFromAnotherThreadWhilePlaying)
     const Format f = GetParam();
     auto p = loadPlaying (f);
     ASSERT_NE (p.instance, nullptr);
-    const auto params = p->getParameters();
-    ASSERT_GT (params.size(), 100);
+    // Every parameter of the instrument (not the VST3 wrapper's stand-ins for MIDI controllers,
+    // which turn into MIDI events, nor the host's bypass).
+    std::vector<juce::AudioProcessorParameter*> params;
+    for (auto* param : p->getParameters())
+        if (param != p->getBypassParameter() && !param->getName (100).startsWith ("MIDI CC "))
+            params.push_back (param);
+    ASSERT_EQ (params.size(), 227u);
 
     std::atomic<bool> stop{false};
     std::atomic<int> rounds{0};
@@ -198,8 +206,7 @@ TEST_P (PluginHost, AutomationFromAnotherThreadWhilePlaying)
             std::uniform_real_distribution<float> value (0.0f, 1.0f);
             for (int r = 0; r < 30 && !stop; ++r, ++rounds)
                 for (auto* param : params)
-                    if (param != p->getBypassParameter())
-                        param->setValue (value (random));
+                    param->setValue (value (random));
         });
     Render r;
     onOtherThread (
@@ -208,8 +215,10 @@ TEST_P (PluginHost, AutomationFromAnotherThreadWhilePlaying)
             // Blocks keep coming while the automation runs (a bounded number of them).
             for (int k = 0; k < 400 && rounds < 30; ++k)
             {
+                // (The first blocks are left out of the count: the first thread-local access of
+                // this thread inside the module allocates its storage, once.)
                 auto part = render (*p.instance, 2048, 256, constantBlocks (256),
-                                    k == 0 ? noteWithBreath() : std::vector<Event>{}, 0);
+                                    k == 0 ? noteWithBreath() : std::vector<Event>{}, k == 0 ? 4 : 0);
                 r.allFinite = r.allFinite && part.allFinite;
                 r.allocations += part.allocations;
             }
