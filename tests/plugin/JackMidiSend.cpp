@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -51,7 +53,9 @@ int main (int argc, char** argv)
         return 2;
     }
     jack_status_t status;
-    jack_client_t* client = jack_client_open ("zel-midi-send", JackNoStartServer, &status);
+    // JACK names a client's socket after the client, whatever the server: a name of our own.
+    const std::string name = "zel-midi-send-" + std::to_string ((long)getpid());
+    jack_client_t* client = jack_client_open (name.c_str(), JackNoStartServer, &status);
     if (client == nullptr)
     {
         std::fprintf (stderr, "no JACK server (status 0x%x)\n", (unsigned)status);

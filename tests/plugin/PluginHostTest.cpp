@@ -73,13 +73,23 @@ class PluginHost : public ::testing::TestWithParam<Format>
 };
 } // namespace
 
+TEST_P (PluginHost, StartsWithStereoInAndOutActive)
+{
+    // A host that takes the default layout (pluginval's LV2 host does) finds every port in use:
+    // the ports of a bus that is off by default are optional, and may be left unconnected.
+    EXPECT_TRUE (zeltest::linkSharedWaveCache());
+    auto p = load (GetParam());
+    ASSERT_NE (p.instance, nullptr);
+    EXPECT_EQ (p->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (p->acceptsMidi());
+}
+
 TEST_P (PluginHost, PlaysA440AtEveryRateAndBlockPattern)
 {
     const Format f = GetParam();
     auto p = loadPlaying (f);
     ASSERT_NE (p.instance, nullptr);
-    EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
-    EXPECT_TRUE (p->acceptsMidi());
 
     struct Pattern
     {

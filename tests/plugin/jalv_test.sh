@@ -27,6 +27,7 @@ unset DISPLAY
 
 jack_pid="" jalv_pid="" rec_pid=""
 cleanup() {
+  exec 7>&- 2>/dev/null
   for p in $rec_pid $jalv_pid $jack_pid; do kill "$p" 2>/dev/null; done
   for p in $rec_pid $jalv_pid $jack_pid; do wait "$p" 2>/dev/null; done
   if [ -z "${ZEL_KEEP_TEST_HOME:-}" ]; then rm -rf "$work"; else echo "work folder kept: $work"; fi
@@ -47,10 +48,12 @@ jack_pid=$!
 jack_is_running() { [ "$(jack_wait -n "zel-jalv-wait-$$" -c 2>/dev/null)" = "running" ]; }
 until_ok 20 jack_is_running || fail "jackd did not start"
 
-# jalv reads commands from its standard input: keep it open.
+# jalv reads commands from its standard input: a pipe that this script holds open.
 client="zel3-jalv-$$"
-sleep 600 | jalv -x -n "$client" "$uri" >"$work/jalv.log" 2>&1 &
+mkfifo "$work/jalv.in"
+jalv -x -n "$client" "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
+exec 7>"$work/jalv.in"
 ports() { jack_lsp 2>/dev/null | grep "^$client:"; }
 has_ports() { [ "$(ports | wc -l)" -ge 3 ]; }
 until_ok 30 has_ports || fail "jalv did not register the plug-in's ports"
