@@ -1,6 +1,7 @@
 #include "app/InstanceChannel.h"
 
 #include "platform/Folders.h"
+#include "platform/MakeFolders.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace
 {
@@ -139,7 +142,8 @@ bool writeAll (int fd, const void* buffer, size_t size)
 //==================================================================================================
 struct InstanceChannel::HandlerSlot
 {
-    MessageHandler handler;
+    MessageHandler handler;     // message thread
+    std::atomic<int> queued{0}; // posted texts that the message thread has not taken yet
 };
 
 juce::File InstanceChannel::defaultFolder()
@@ -154,10 +158,9 @@ juce::File InstanceChannel::defaultFolder()
     const auto appData = platform::appDataFolder();
     if (appData.empty())
         return {};
-    juce::File base (juce::String::fromUTF8 (appData.c_str()));
-    auto folder = base.getChildFile ("ZEL3").getChildFile ("run");
-    ::mkdir (base.getChildFile ("ZEL3").getFullPathName().toRawUTF8(), 0700);
-    ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+    // On a fresh account not even the application data folder exists yet.
+    const auto folder = juce::File (juce::String::fromUTF8 ((appData + "/ZEL3/run").c_str()));
+    platform::makeFolders (folder.getFullPathName().toStdString(), 0700);
     return isPrivateFolderOfOurs (folder) ? folder : juce::File();
 }
 
@@ -217,7 +220,7 @@ bool InstanceChannel::startListening (MessageHandler handler, PeerCheck check)
     const auto oldMask = ::umask (077);
     const bool bound = ::bind (listenFd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
     ::umask (oldMask);
-    if (!bound || ::listen (listenFd, 4) != 0 || ::pipe2 (wakePipe, O_CLOEXEC) != 0)
+    if (!bound || ::listen (listenFd, 16) != 0 || ::pipe2 (wakePipe, O_CLOEXEC) != 0)
     {
         closeFd (listenFd);
         return false;
@@ -232,66 +235,180 @@ bool InstanceChannel::startListening (MessageHandler handler, PeerCheck check)
     return true;
 }
 
+struct InstanceChannel::Peer
+{
+    int fd = -1;
+    juce::uint32 deadline = 0;
+    unsigned char header[4]{};
+    size_t headerBytes = 0;
+    uint32_t size = 0;
+    std::vector<char> body; // sized once the header is in
+    size_t bodyBytes = 0;
+};
+
 void InstanceChannel::listen()
 {
+    std::vector<Peer> peers;
+    std::vector<pollfd> fds;
+    const auto drop = [&peers] (size_t i)
+    {
+        ::close (peers[i].fd);
+        peers.erase (peers.begin() + (std::ptrdiff_t)i);
+    };
+
     for (;;)
     {
-        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-        if (::poll (fds, 2, -1) < 0)
+        // Wake up for the next connection, the stop request, any peer's bytes and the earliest
+        // peer's deadline.
+        fds.assign ({{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}});
+        int timeout = -1;
+        const auto now = juce::Time::getMillisecondCounter();
+        for (const auto& peer : peers)
+        {
+            fds.push_back ({peer.fd, POLLIN, 0});
+            const int left = peer.deadline > now ? (int)(peer.deadline - now) : 0;
+            timeout = timeout < 0 ? left : juce::jmin (timeout, left);
+        }
+        if (::poll (fds.data(), (nfds_t)fds.size(), timeout) < 0)
         {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         if (fds[1].revents != 0)
-            return;
+            break;
+
+        // The peers first (their slots in fds follow the two fixed ones), from the last, so that
+        // dropping one keeps the indices of the others.
+        const auto later = juce::Time::getMillisecondCounter();
+        for (size_t i = peers.size(); i-- > 0;)
+        {
+            const bool readable = fds.size() > i + 2 && fds[i + 2].revents != 0;
+            if (readable && !receive (peers[i]))
+                drop (i);
+            else if (later >= peers[i].deadline)
+            {
+                refuse (peers[i].fd); // too slow: the others must not wait for it
+                drop (i);
+            }
+        }
+
         if ((fds[0].revents & POLLIN) == 0)
             continue;
-        const int connection = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection >= 0)
+        const int connection = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0)
+            continue;
+        ucred credentials{};
+        socklen_t length = sizeof (credentials);
+        if (::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+            length != sizeof (credentials) || !peerCheck (credentials.uid))
         {
-            serve (connection);
+            refuse (connection);
             ::close (connection);
+            continue;
+        }
+        if ((int)peers.size() >= maxPeers)
+        {
+            refuse (peers.front().fd); // the oldest gives way: a real launch sends at once
+            drop (0);
+        }
+        Peer peer;
+        peer.fd = connection;
+        peer.deadline = juce::Time::getMillisecondCounter() + (juce::uint32)receiveTimeoutMs;
+        peers.push_back (std::move (peer));
+    }
+
+    for (const auto& peer : peers)
+        ::close (peer.fd);
+}
+
+bool InstanceChannel::receive (Peer& peer)
+{
+    for (;;)
+    {
+        char* into;
+        size_t wanted;
+        if (peer.headerBytes < sizeof (peer.header))
+        {
+            into = reinterpret_cast<char*> (peer.header) + peer.headerBytes;
+            wanted = sizeof (peer.header) - peer.headerBytes;
+        }
+        else
+        {
+            into = peer.body.data() + peer.bodyBytes;
+            wanted = peer.size - peer.bodyBytes;
+        }
+        const auto n = wanted > 0 ? ::recv (peer.fd, into, wanted, 0) : 0;
+        if (wanted > 0 && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true; // more later
+        if (wanted > 0 && n <= 0)
+        {
+            refuse (peer.fd); // the peer stopped before its message was complete
+            return false;
+        }
+
+        if (peer.headerBytes < sizeof (peer.header))
+        {
+            peer.headerBytes += (size_t)n;
+            if (peer.headerBytes < sizeof (peer.header))
+                continue;
+            const auto* h = peer.header;
+            peer.size =
+                (uint32_t)h[0] | ((uint32_t)h[1] << 8) | ((uint32_t)h[2] << 16) | ((uint32_t)h[3] << 24);
+            if (peer.size > maxMessageBytes)
+            {
+                refuse (peer.fd);
+                return false;
+            }
+            peer.body.resize (peer.size);
+        }
+        else
+        {
+            peer.bodyBytes += (size_t)juce::jmax<ssize_t> (n, 0);
+        }
+
+        if (peer.headerBytes == sizeof (peer.header) && peer.bodyBytes == peer.size)
+        {
+            deliver (peer.fd, peer.body.data(), peer.size);
+            return false;
         }
     }
 }
 
-void InstanceChannel::serve (int connection)
+void InstanceChannel::refuse (int connection)
 {
-    const auto refuse = [this, connection]
+    refused.fetch_add (1, std::memory_order_relaxed);
+    const char answer = 0;
+    writeAll (connection, &answer, 1);
+}
+
+void InstanceChannel::deliver (int connection, const char* text, uint32_t size)
+{
+    if (!isWellFormedText (reinterpret_cast<const unsigned char*> (text), size))
+        return refuse (connection);
+
+    // A message thread that is busy (a modal loop, a long load) takes no more than this many.
+    if (handlerSlot->queued.fetch_add (1) >= maxQueuedMessages)
     {
-        refused.fetch_add (1, std::memory_order_relaxed);
-        const char answer = 0;
-        writeAll (connection, &answer, 1);
-    };
-
-    ucred credentials{};
-    socklen_t length = sizeof (credentials);
-    if (::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
-        length != sizeof (credentials) || !peerCheck (credentials.uid))
-        return refuse();
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)receiveTimeoutMs;
-    unsigned char header[4];
-    if (!readExactly (connection, header, sizeof (header), deadline))
-        return refuse();
-    const uint32_t size = (uint32_t)header[0] | ((uint32_t)header[1] << 8) | ((uint32_t)header[2] << 16) |
-                          ((uint32_t)header[3] << 24);
-    if (size > maxMessageBytes)
-        return refuse();
-    juce::HeapBlock<char> body (size + 1, true);
-    if (!readExactly (connection, body.get(), size, deadline) ||
-        !isWellFormedText (reinterpret_cast<const unsigned char*> (body.get()), size))
-        return refuse();
-
-    const auto text = juce::String::fromUTF8 (body.get(), (int)size);
+        handlerSlot->queued.fetch_sub (1);
+        return refuse (connection);
+    }
     std::weak_ptr<HandlerSlot> slot = handlerSlot;
-    juce::MessageManager::callAsync (
-        [slot, text]
+    const bool posted = juce::MessageManager::callAsync (
+        [slot, line = juce::String::fromUTF8 (text, (int)size)]
         {
-            if (auto s = slot.lock(); s != nullptr && s->handler)
-                s->handler (text);
+            if (auto s = slot.lock(); s != nullptr)
+            {
+                s->queued.fetch_sub (1);
+                if (s->handler)
+                    s->handler (line);
+            }
         });
+    if (!posted)
+    {
+        handlerSlot->queued.fetch_sub (1);
+        return refuse (connection);
+    }
     const char answer = 1;
     writeAll (connection, &answer, 1);
 }

@@ -6,8 +6,11 @@
 // first one: it listens on "<name>.socket" beside the lock. A later copy finds the lock taken,
 // connects, sends its command line and ends. The listener accepts only a peer whose user id
 // (SO_PEERCRED) passes the peer check (by default: our own user id), takes one message of at most
-// maxMessageBytes bytes of UTF-8 within a short time, answers with one byte (1 taken, 0 refused)
-// and hands the text to the message thread.
+// maxMessageBytes bytes of UTF-8 within receiveTimeoutMs of the connection, answers with one byte
+// (1 taken, 0 refused) and hands the text to the message thread. Peers are served side by side,
+// so one that connects and says nothing delays no other: up to maxPeers at once, the oldest
+// giving way when another arrives; and at most maxQueuedMessages texts wait for the message
+// thread, later ones are refused until it has taken them.
 //
 // Wire format: a 4-byte little-endian length, then that many bytes of UTF-8 text.
 //
@@ -27,8 +30,12 @@ class InstanceChannel
 {
 public:
     static constexpr uint32_t maxMessageBytes = 64 * 1024;
-    /** How long the listener waits for a connected peer's message. */
+    /** How long the listener waits for a connected peer's whole message. */
     static constexpr int receiveTimeoutMs = 2000;
+    /** Peers served at once. */
+    static constexpr int maxPeers = 8;
+    /** Texts handed to the message thread that it has not taken yet. */
+    static constexpr int maxQueuedMessages = 16;
 
     /** Message thread: the command line of a second launch. */
     using MessageHandler = std::function<void (const juce::String& commandLine)>;
@@ -43,8 +50,9 @@ public:
     };
 
     /** $XDG_RUNTIME_DIR when it is an absolute path to a folder of ours that only we can enter,
-        else the folder "ZEL3/run" in the application data folder, created with mode 0700 (and
-        accepted only when it is ours with that mode). An invalid File when neither exists. */
+        else the folder "ZEL3/run" in the application data folder, created with every missing
+        parent (each with mode 0700, so a fresh home works from the first start) and accepted only
+        when it is ours with that mode. An invalid File when neither exists. */
     static juce::File defaultFolder();
 
     InstanceChannel (juce::File folder, juce::String name);
@@ -65,13 +73,18 @@ public:
     juce::File getSocketFile() const { return folder.getChildFile (name + ".socket"); }
     juce::File getLockFile() const { return folder.getChildFile (name + ".lock"); }
 
-    /** Number of connections the listener refused (wrong user, too large, malformed, too slow). */
+    /** Number of connections the listener refused (wrong user, too large, malformed, too slow,
+        displaced by a newer peer, or the message thread's queue full). */
     int getNumRefused() const noexcept { return refused.load (std::memory_order_relaxed); }
 
 private:
     struct HandlerSlot; // message thread: the handler, reachable from posted calls while alive
+    struct Peer;
     void listen();
-    void serve (int connection);
+    /** Takes what the peer has sent; false once it is answered (or must be). */
+    bool receive (Peer& peer);
+    void refuse (int connection);
+    void deliver (int connection, const char* text, uint32_t size);
 
     const juce::File folder;
     const juce::String name;

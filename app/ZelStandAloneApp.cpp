@@ -1,10 +1,57 @@
 #include "app/ZelStandAloneApp.h"
 
 #include "app/CommandLine.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "processor/DamagedFiles.h"
+#include "processor/UserMessages.h"
 #include "processor/ZelAudioProcessor.h"
 
 #include <cstdio>
+
+/** Saves the settings file again a little after the framework's own delayed save, and tells the
+    user once when it fails (again only after a save has succeeded in between): the framework's
+    timer drops the result. Message thread. */
+class ZelStandAloneApp::SaveWatch final : private juce::ChangeListener, private juce::Timer
+{
+public:
+    SaveWatch (juce::PropertiesFile& f, int delayMs) : file (f), delay (delayMs + 500)
+    {
+        file.addChangeListener (this);
+    }
+    ~SaveWatch() override
+    {
+        stopTimer();
+        file.removeChangeListener (this);
+    }
+
+    /** Saves when needed; false (and the user told) when the save failed. */
+    bool save()
+    {
+        stopTimer();
+        if (!file.needsToBeSaved() || file.save())
+        {
+            reported = false;
+            return true;
+        }
+        if (!reported)
+            usermessages::post (TRANS ("Settings not saved"),
+                                TRANS ("The application settings could not be saved to %1. The sound, the "
+                                       "audio set-up and the window position of this session will be lost "
+                                       "when ZEL3 closes, unless a later save succeeds.")
+                                    .replace ("%1", file.getFile().getFullPathName()));
+        reported = true;
+        return false;
+    }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { startTimer (delay); }
+    void timerCallback() override { save(); }
+
+    juce::PropertiesFile& file;
+    const int delay;
+    bool reported = false;
+};
 
 ZelStandAloneApp::ZelStandAloneApp()
 {
@@ -12,18 +59,54 @@ ZelStandAloneApp::ZelStandAloneApp()
 
     const auto appData = platform::appDataFolder();
     hasSettingsFile = !appData.empty();
-    if (hasSettingsFile)
+    if (!hasSettingsFile)
+        return;
+    const auto options = settingsOptions (juce::File (juce::String::fromUTF8 (appData.c_str())));
+
+    // The framework's reader trusts the file and its next save would replace whatever it could not
+    // read: a damaged file goes aside first, and the framework starts from the defaults.
+    const auto file = options.getDefaultFile();
+    const auto damaged = damagedfiles::keepAsideIfUnreadable (file);
+    if (damaged.damaged && damaged.keptAs == juce::File())
     {
-        appProperties.setStorageParameters (
-            settingsOptions (juce::File (juce::String::fromUTF8 (appData.c_str()))));
-        appProperties.getUserSettings();
+        hasSettingsFile = false;
+        usermessages::post (TRANS ("Damaged settings file"),
+                            TRANS ("The application settings file %1 cannot be read and could not be moved "
+                                   "aside. It is left as it is; ZEL3 starts with its default sound, audio "
+                                   "set-up and window position and saves none of them in this session.")
+                                .replace ("%1", file.getFullPathName()));
+        return;
     }
+    if (damaged.damaged)
+        usermessages::post (
+            TRANS ("Damaged settings file"),
+            TRANS ("The application settings file %1 could not be read. It has been kept as "
+                   "%2; ZEL3 starts with its default sound, audio set-up and window position.")
+                .replace ("%1", file.getFullPathName())
+                .replace ("%2", damaged.keptAs.getFullPathName()));
+
+    // The framework's writer renames its temporary file over the path it was given, which would
+    // put a file in place of a link: it is given the file a link points to (when that has a file
+    // name extension, which its options can express).
+    auto opened = options;
+    const juce::File real (juce::String::fromUTF8 (
+        platform::resolveSymbolicLinks (file.getFullPathName().toStdString()).c_str()));
+    if (real != juce::File() && real != file && real.getFileExtension().isNotEmpty())
+    {
+        opened.folderName = real.getParentDirectory().getFullPathName();
+        opened.applicationName = real.getFileNameWithoutExtension();
+        opened.filenameSuffix = real.getFileExtension();
+    }
+    appProperties.setStorageParameters (opened);
+    if (auto* settings = appProperties.getUserSettings())
+        saveWatch = std::make_unique<SaveWatch> (*settings, options.millisecondsBeforeSaving);
 }
 
 ZelStandAloneApp::~ZelStandAloneApp()
 {
     mainWindow = nullptr;
     windowlessHolder = nullptr;
+    saveWatch = nullptr;
 }
 
 juce::PropertiesFile::Options ZelStandAloneApp::settingsOptions (const juce::File& appDataFolder)
@@ -188,6 +271,15 @@ void ZelStandAloneApp::shutdown()
     mainWindow = nullptr;
     windowlessHolder = nullptr;
 
-    if (hasSettingsFile)
-        appProperties.saveIfNeeded();
+    saveWatch = nullptr;
+    if (auto* settings = getSettings(); settings != nullptr && !settings->saveIfNeeded())
+        std::fprintf (stderr,
+                      "ZEL3: the settings could not be saved to %s; the sound, the audio set-up and the "
+                      "window position of this session are lost\n",
+                      settings->getFile().getFullPathName().toRawUTF8());
+
+    // No window is left to show what could not be said in one (a failed save of the settings, of
+    // the user settings or of the bank, or a damaged file found after the last editor closed).
+    for (const auto& message : usermessages::takeAll())
+        std::fprintf (stderr, "ZEL3: %s: %s\n", message.title.toRawUTF8(), message.text.toRawUTF8());
 }

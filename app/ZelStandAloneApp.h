@@ -5,6 +5,10 @@
 // command line over and ends), chooses the first-run audio defaults, and saves the processor
 // state, the device set-up and the window position when it quits.
 //
+// A settings file that cannot be read is kept aside before the framework opens it (the defaults
+// are used and the editor tells the user where it went); a save of it that fails is told in the
+// editor too, and at quit, when no window is left to show it, on standard error.
+//
 // Message thread only.
 #include "app/InstanceChannel.h"
 
@@ -56,7 +60,10 @@ protected:
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 
 private:
+    class SaveWatch;
+
     bool hasSettingsFile = false;
+    std::unique_ptr<SaveWatch> saveWatch; // tells the user when a save of the settings file fails
     std::unique_ptr<juce::StandalonePluginHolder> windowlessHolder; // only without a display
     std::unique_ptr<InstanceChannel> instanceChannel;
 

@@ -78,10 +78,11 @@ function(zel_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()
 
-# zel_fuzz(NAME SOURCES ... LIBS ... CORPUS dir [SECONDS s]): a libFuzzer target, built only in the
-# fuzz configuration (clang, ZEL_FUZZ=ON), run briefly by ctest from a copy of its seed corpus.
+# zel_fuzz(NAME SOURCES ... LIBS ... CORPUS dir [SECONDS s] [LONG_SEEDS dir]): a libFuzzer target,
+# built only in the fuzz configuration (clang, ZEL_FUZZ=ON), run briefly by ctest from a copy of its
+# seed corpus. LONG_SEEDS adds a second run, NAME_long, of inputs up to 1.2 MB from both folders.
 function(zel_fuzz name)
-  cmake_parse_arguments(ZF "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ZF "" "CORPUS;SECONDS;LONG_SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ZEL_FUZZ)
     return()
   endif()
@@ -96,4 +97,24 @@ function(zel_fuzz name)
   add_test(NAME ${name}
            COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_total_time=${ZF_SECONDS} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  if(ZF_LONG_SEEDS)
+    set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}_long")
+    add_test(NAME ${name}_long
+             COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${ZF_LONG_SEEDS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_len=1200000 -max_total_time=${ZF_SECONDS} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
+    set_tests_properties(${name}_long PROPERTIES LABELS fuzz TIMEOUT 600)
+  endif()
+endfunction()
+
+# zel_deep_json_seeds(DIR): writes into DIR seeds of 65,536-deep JSON (arrays and objects, left open
+# and closed, and deep inside a valid-looking reply), for the long runs of the JSON fuzz targets.
+function(zel_deep_json_seeds dir)
+  string(REPEAT "[" 65536 open)
+  string(REPEAT "]" 65536 close)
+  string(REPEAT "{\"a\":" 65536 objects)
+  string(REPEAT "}" 65536 objectsClose)
+  file(WRITE "${dir}/deep-open-arrays.json" "${open}")
+  file(WRITE "${dir}/deep-closed-arrays.json" "${open}${close}")
+  file(WRITE "${dir}/deep-open-objects.json" "${objects}")
+  file(WRITE "${dir}/deep-closed-objects.json" "${objects}1${objectsClose}")
+  file(WRITE "${dir}/deep-in-a-reply.json" "[{\"programName\": \"A\", \"latest\": ${open}${close}}]")
 endfunction()

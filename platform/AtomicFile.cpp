@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -67,13 +68,46 @@ void syncFolderOf (const std::string& path)
 }
 } // namespace
 
-bool writeFileAtomically (const std::string& path, std::string_view bytes, std::string* error,
+std::string resolveSymbolicLinks (const std::string& path)
+{
+    std::string p = path;
+    for (int links = 0; links < 40; ++links)
+    {
+        struct stat st
+        {
+        };
+        if (::lstat (p.c_str(), &st) != 0 || !S_ISLNK (st.st_mode))
+            return p;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink (p.c_str(), target, sizeof (target));
+        if (n <= 0 || static_cast<size_t> (n) >= sizeof (target))
+            return p;
+        std::string next (target, static_cast<size_t> (n));
+        if (next.front() != '/')
+        {
+            const auto slash = p.rfind ('/');
+            next = (slash == std::string::npos ? std::string() : p.substr (0, slash + 1)) + next;
+        }
+        p = std::move (next);
+    }
+    return {};
+}
+
+bool writeFileAtomically (const std::string& linkOrPath, std::string_view bytes, std::string* error,
                           AtomicWriteOptions options)
 {
-    if (path.empty() || path.back() == '/')
+    if (linkOrPath.empty() || linkOrPath.back() == '/')
     {
         errno = EINVAL;
         return fail (error, "invalid path");
+    }
+    // The temporary file goes next to the file a link points to, and replaces that file: renaming
+    // it over the link would replace the link with a file of its own.
+    const std::string path = resolveSymbolicLinks (linkOrPath);
+    if (path.empty())
+    {
+        errno = ELOOP;
+        return fail (error, "resolve symbolic links");
     }
 
     struct stat existing

@@ -1,7 +1,8 @@
 #pragma once
 // Writing a user file so that it is never half-written: the bytes go to a temporary file in the
 // same folder, are flushed to the disk, and the temporary file is renamed over the target. A failed
-// write leaves the old file as it was and removes the temporary file.
+// write leaves the old file as it was and removes the temporary file. A target that is a symbolic
+// link is written through it: the link stays and the file it points to is replaced.
 #include <string>
 #include <string_view>
 
@@ -18,4 +19,9 @@ struct AtomicWriteOptions
     a short reason (the failing step and the system's error text, never the data) in *error. */
 bool writeFileAtomically (const std::string& path, std::string_view bytes, std::string* error = nullptr,
                           AtomicWriteOptions options = {});
+
+/** The path that path's symbolic links lead to, link by link (a relative link counts from its own
+    folder); the path itself when it is no link. The last target need not exist (a dangling link
+    names the file a write would create). Empty after 40 links (a loop). */
+std::string resolveSymbolicLinks (const std::string& path);
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/SettingsFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/KeptAside.h"
 
 namespace platform
 {
@@ -76,19 +77,22 @@ bool SettingsFile::save()
     const auto report = [this] (const juce::String& reason)
     {
         if (!failureReported)
+        {
+            failureReported = true;
             juce::Logger::writeToLog ("Settings file " + file.getFullPathName() +
                                       " could not be saved: " + reason);
-        failureReported = true;
+            if (onSaveFailed)
+                onSaveFailed (reason);
+        }
         return false;
     };
 
     if (!file.getParentDirectory().createDirectory())
         return report ("cannot create its folder");
 
-    if (loadResult == LoadResult::unreadable && !unreadableKept && file.existsAsFile())
+    if (loadResult == LoadResult::unreadable && !unreadableKept && file.exists())
     {
-        const auto kept = file.getSiblingFile (file.getFileName() + ".unreadable");
-        if (!file.moveFileTo (kept))
+        if (moveAside (file) == juce::File())
             return report ("the unreadable file could not be kept aside");
         unreadableKept = true;
     }

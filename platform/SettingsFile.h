@@ -4,13 +4,15 @@
 // (platform::writeFileAtomically) some time after the last change, or at once on request.
 //
 // A missing file gives an empty set; an existing file that cannot be read gives an empty set too
-// and is kept under the name "<file>.unreadable" before the first save replaces it. A save that
-// fails is reported once on the log, with the file's path and the reason, never with its values,
-// and is tried again at the next change or save.
+// and is kept aside (platform/KeptAside.h) before the first save replaces it. A save that fails is
+// reported once on the log, with the file's path and the reason, never with its values, and to
+// onSaveFailed; it is tried again at the next change or save.
 //
 // Message thread: the delayed save runs on a framework timer.
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
+
+#include <functional>
 
 namespace platform
 {
@@ -42,6 +44,10 @@ public:
     bool save();
 
     bool needsToBeSaved() const;
+
+    /** Called (message thread) once when a save fails, with the reason, and again only after a
+        save has succeeded in between. */
+    std::function<void (const juce::String& reason)> onSaveFailed;
     LoadResult getLoadResult() const noexcept { return loadResult; }
     const juce::File& getFile() const noexcept { return file; }
 

@@ -1,9 +1,11 @@
 #include "processor/BankFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/KeptAside.h"
 #include "processor/PatchDigest.h"
 #include "processor/SafeXml.h"
 
+#include <cstring>
 #include <string>
 
 namespace bankfile
@@ -11,6 +13,10 @@ namespace bankfile
 ReadResult parse (const void* data, size_t size)
 {
     ReadResult result;
+    const auto* zero = size > 0 ? std::memchr (data, 0, size) : nullptr;
+    result.replacedBytes = !isValidUtf8 (
+        static_cast<const char*> (data),
+        zero != nullptr ? (size_t)(static_cast<const char*> (zero) - static_cast<const char*> (data)) : size);
     const juce::String text = textBeforeZeroWithReplacements (data, size);
     if (text.isEmpty())
     {
@@ -80,14 +86,7 @@ bool write (const juce::File& file, const juce::XmlElement& bank, juce::String& 
 
 juce::File keepAsBackup (const juce::File& file)
 {
-    const juce::String stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    const juce::String base = file.getFileName() + ".unreadable-" + stamp;
-    juce::File backup = file.getSiblingFile (base);
-    for (int n = 2; backup.exists() && n < 1000; ++n)
-        backup = file.getSiblingFile (base + "-" + juce::String (n));
-    if (backup.exists() || !file.moveFileTo (backup))
-        return {};
-    return backup;
+    return platform::moveAside (file, "unreadable");
 }
 
 juce::int64 modificationTime (const juce::File& file)

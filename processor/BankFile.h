@@ -21,6 +21,7 @@ struct ReadResult
     };
     Status status = Status::missing;
     std::unique_ptr<juce::XmlElement> bank; // set when status is ok; any root element
+    bool replacedBytes = false;             // bytes that are not UTF-8 were read as U+FFFD
 };
 
 /** Parses the bytes of a bank file (never missing: empty, unreadable or ok) up to the first zero
@@ -40,9 +41,10 @@ juce::MemoryBlock toBytes (const juce::XmlElement& bank);
     one. On failure the old file is left as it was, false is returned and error says why. */
 bool write (const juce::File& file, const juce::XmlElement& bank, juce::String& error);
 
-/** Moves an unreadable bank file aside, to "<name>.unreadable-<yyyymmdd-hhmmss>" in the same folder
-    (with "-2", "-3", ... when that name is taken), and returns the new file; an empty file when the
-    move failed, in which case the file is still in place. */
+/** Moves an unreadable bank file (or whatever stands in its place) aside, to
+    "<name>.unreadable-<yyyymmdd-hhmmss>" in the same folder (with "-2", "-3", ... when that name is
+    taken; platform/KeptAside.h), and returns the new file; an empty file when the move failed, in
+    which case the file is still in place. */
 juce::File keepAsBackup (const juce::File& file);
 
 /** Last-write time of file in milliseconds since 1970, 0 when it cannot be examined. */

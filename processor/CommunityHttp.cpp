@@ -1,5 +1,7 @@
 #include "processor/CommunityHttp.h"
 
+#include "processor/SafeXml.h"
+
 namespace community
 {
 namespace
@@ -11,8 +13,11 @@ struct Origin
 {
     juce::String scheme, host;
     int port = 0;
+    bool hasUserInfo = false;
     bool valid = false;
 };
+
+std::atomic<RequestObserver> requestObserver{nullptr};
 
 Origin parseOrigin (const juce::String& url)
 {
@@ -29,7 +34,9 @@ Origin parseOrigin (const juce::String& url)
         if (i >= 0 && i < authorityEnd)
             authorityEnd = i;
     }
-    auto authority = rest.substring (0, authorityEnd).fromLastOccurrenceOf ("@", false, false);
+    auto authority = rest.substring (0, authorityEnd);
+    o.hasUserInfo = authority.containsChar ('@');
+    authority = authority.fromLastOccurrenceOf ("@", false, false);
     juce::String portText;
     if (authority.startsWithChar ('['))
     {
@@ -140,9 +147,12 @@ Reply performRequest (const Request& request, RequestCanceller* canceller)
 
     for (int hop = 0; hop <= maxRedirects; ++hop)
     {
-        if (!isAllowedServiceAddress (address) || (canceller != nullptr && canceller->isCancelled()))
+        if (!isAllowedServiceAddress (address) || isUnsetServiceAddress (address) ||
+            (canceller != nullptr && canceller->isCancelled()))
             return {};
 
+        if (auto* observer = requestObserver.load())
+            observer (address);
         juce::URL url (address);
         if (request.sendBody)
             url = url.withPOSTData (request.body);
@@ -223,14 +233,41 @@ Reply performRequest (const Request& request, RequestCanceller* canceller)
 }
 
 //==================================================================================================
+bool Reply::isText() const noexcept
+{
+    return isValidUtf8 (static_cast<const char*> (body.getData()), body.getSize());
+}
+
+juce::String Reply::bodyText() const
+{
+    if (!isText())
+        return {};
+    return juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int)body.getSize());
+}
+
 bool isAllowedServiceAddress (const juce::String& url)
 {
     const auto o = parseOrigin (url);
-    if (!o.valid || hasControlCharacters (url) || url.containsAnyOf (" \\"))
+    if (!o.valid || o.hasUserInfo || hasControlCharacters (url) || url.containsAnyOf (" \\"))
         return false;
     if (o.scheme == "https")
         return true;
     return o.scheme == "http" && (o.host == "127.0.0.1" || o.host == "localhost" || o.host == "[::1]");
+}
+
+bool isUnsetServiceAddress (const juce::String& url)
+{
+    if (url.trim().isEmpty())
+        return true;
+    auto host = parseOrigin (url).host;
+    while (host.endsWithChar ('.'))
+        host = host.dropLastCharacters (1); // "zel3.invalid." names the same host
+    return host == "invalid" || host.endsWith (".invalid");
+}
+
+void setRequestObserver (RequestObserver observer) noexcept
+{
+    requestObserver.store (observer);
 }
 
 bool isSameOrigin (const juce::String& a, const juce::String& b)

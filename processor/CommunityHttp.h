@@ -1,11 +1,16 @@
 #pragma once
-// The transport of the community client: one HTTP request through the framework's web streams,
-// with the status code, bounded reading (size and total time), redirects handled here (none, or
-// only to the same scheme, host and port) and cancellation from another thread. Also the text
-// rules for what goes into a request: allowed service addresses, path segments from the server,
-// storage paths, header escaping and the JSON string form.
+// The transport of the outside services (the community client and the update check): one HTTP
+// request through the framework's web streams, with the status code, bounded reading (size and
+// total time), redirects handled here (none, or only to the same scheme, host and port) and
+// cancellation from another thread. Every address, a redirect's target included, must pass the
+// https-or-loopback rule, and a service whose address is unset or lies under the reserved
+// .invalid domain is never contacted: no request object is made, so no name is looked up. Also the
+// text rules for what goes into a request: path segments from the server, storage paths, header
+// escaping and the JSON string form.
 //
 // Any thread; nothing here keeps shared state except a RequestCanceller.
+#include "processor/SafeJson.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -65,17 +70,29 @@ struct Reply
 
     bool isComplete() const noexcept { return outcome == Outcome::complete; }
     bool isSuccessStatus() const noexcept { return status >= 200 && status <= 299; }
-    juce::String bodyText() const
-    {
-        return juce::String::fromUTF8 ((const char*)body.getData(), (int)body.getSize());
-    }
+    /** Whether the body is UTF-8 text (the framework's text type over-reads anything else). */
+    bool isText() const noexcept;
+    /** The body as text; empty when it is not UTF-8 text. */
+    juce::String bodyText() const;
+    /** The body through the safe JSON reader. */
+    OutsideJson bodyJson() const { return parseOutsideJson (body.getData(), body.getSize()); }
 };
 
 /** Blocks the calling thread for one request. */
 Reply performRequest (const Request& request, RequestCanceller* canceller = nullptr);
 
-/** An https: address, or an http: address whose host is loopback (127.0.0.1, ::1, localhost). */
+/** An https: address, or an http: address whose host is loopback (127.0.0.1, ::1, localhost);
+    never one with user information before the host. */
 bool isAllowedServiceAddress (const juce::String& url);
+
+/** No address at all, or one whose host is "invalid" or ends with ".invalid" (the placeholders
+    of an unconfigured build): such a service is never contacted. */
+bool isUnsetServiceAddress (const juce::String& url);
+
+/** For tests: called on the requesting thread with every address for which a request object is
+    about to be made, which is where a name lookup could begin. Null (the default): nothing. */
+using RequestObserver = void (*) (const juce::String& address);
+void setRequestObserver (RequestObserver observer) noexcept;
 
 /** Same scheme, host and port (a missing port reads as the scheme's default). */
 bool isSameOrigin (const juce::String& a, const juce::String& b);

@@ -5,6 +5,7 @@
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
 #include "processor/ProgramElement.h"
+#include "processor/UserMessages.h"
 
 #include <algorithm>
 
@@ -60,6 +61,9 @@ ZelAudioProcessor::ZelAudioProcessor()
     // The community client with its fetch thread (not started).
     createCommunityClient();
 
+    // What goes wrong with a user file from here on waits for the first editor to be shown.
+    messagePresenter = std::make_unique<usermessages::Presenter> ([this] { return getEditorMainComponent(); });
+    userSettings.setReporter (usermessages::post);
     userSettings.loadUserSettings();
 
     engine = std::make_unique<ZelCore>();
@@ -106,6 +110,7 @@ ZelAudioProcessor::~ZelAudioProcessor()
 {
     // Nothing may reach this object from the message thread or the audio thread any more.
     programChangeMailbox.reset();
+    messagePresenter.reset();
 
     userSettings.saveUserSettings();
 

@@ -29,6 +29,10 @@ class ZelCore;
 class NxfxCore;
 class LoadingThread;
 class ZelAudioProcessorEditor;
+namespace usermessages
+{
+class Presenter;
+}
 
 /** Receiver of the messages of a switch and encoder panel. */
 class SwitchEncListener
@@ -306,9 +310,11 @@ public:
     juce::int64 getBankFileTime() const noexcept { return bankFileTime; }
 
 private:
-    /** Shows an error in the open main view (when there is one) and writes it to the log. */
+    /** Queues an error for the alert overlay (processor/UserMessages.h) and writes it to the log. */
     void reportBankProblem (const juce::String& title, const juce::String& message);
     bool bankRead = false;                              // a bank was read or made (message thread)
+    bool copyBankBeforeSave = false; // the bank file read held bytes that are not UTF-8 (message thread)
+    std::unique_ptr<usermessages::Presenter> messagePresenter; // shows the queued messages in the editor
     std::unique_ptr<juce::FileChooser> loadFileChooser; // kept alive while the chooser is open
 
 public:
@@ -352,10 +358,10 @@ public:
     // ---- end community ----
 
     // ---- settings pages (processor/ZelAudioProcessorSettingsPages.cpp) ----
-    /** Message thread: makes a copy of bank the user bank when it is a "Programs" element whose
-        child elements are all program elements, at least one; each program is completed the way
-        a bank read from the bank file is. The bank file is not written. Returns false and keeps
-        the bank otherwise. */
+    /** Message thread: when bank is a "Programs" element holding at least one program element,
+        its program elements (other children are skipped) become the user bank, each completed the
+        way a bank read from the bank file is. The bank file is not written. Returns false and
+        keeps the bank otherwise. */
     bool replaceUserBank (const juce::XmlElement& bank);
     // ---- end settings pages ----
 

@@ -8,12 +8,13 @@
 #include "processor/ZelAudioProcessor.h"
 
 #include "effects/NxfxCore.h"
-#include "nxjuce/widgets/NxAlertComponent.h"
+#include "platform/KeptAside.h"
 #include "platform/UserFolders.h"
 #include "processor/BankFile.h"
 #include "processor/BankMigration.h"
 #include "processor/PatchDigest.h"
 #include "processor/SafeXml.h"
+#include "processor/UserMessages.h"
 #include "resources/ZelResources.h"
 
 namespace
@@ -58,6 +59,11 @@ void ZelAudioProcessor::loadUserBank (bool force)
     bankRead = true;
 
     auto result = bankfile::read (file);
+    // Something that stands in the file's place but cannot be read (a folder, a file this user
+    // may not read) is not missing: it is kept aside like a file that does not parse.
+    if (result.status == bankfile::ReadResult::Status::missing && file.exists())
+        result.status = bankfile::ReadResult::Status::unreadable;
+    copyBankBeforeSave = false;
     switch (result.status)
     {
     case bankfile::ReadResult::Status::missing:
@@ -70,17 +76,19 @@ void ZelAudioProcessor::loadUserBank (bool force)
         const juce::File backup = bankfile::keepAsBackup (file);
         if (backup == juce::File())
         {
-            reportBankProblem ("Bank file",
-                               "The bank file " + file.getFullPathName() +
-                                   " cannot be read and cannot be moved aside. The factory programs "
-                                   "are used until the next save of the bank.");
+            reportBankProblem (TRANS ("Damaged bank file"),
+                               TRANS ("The bank file %1 cannot be read and could not be moved aside. The "
+                                      "factory programs are used until the next save of the bank.")
+                                   .replace ("%1", file.getFullPathName()));
             userBank = parseFactoryBank();
             userBank->setTagName ("Programs");
             return;
         }
-        reportBankProblem ("Bank file", "The bank file could not be read. It has been kept as " +
-                                            backup.getFileName() +
-                                            " and a new bank of factory programs was made.");
+        reportBankProblem (TRANS ("Damaged bank file"),
+                           TRANS ("The bank file %1 could not be read. It has been kept as %2, and a new "
+                                  "bank of factory programs was made.")
+                               .replace ("%1", file.getFullPathName())
+                               .replace ("%2", backup.getFullPathName()));
         createDefaultUserBank();
         return;
     }
@@ -88,6 +96,10 @@ void ZelAudioProcessor::loadUserBank (bool force)
         break;
     }
 
+    // Text that is not UTF-8 (a name typed in another encoding, a damaged sector) reads with
+    // replacement characters; the next save would write those, so the original bytes are copied
+    // aside first.
+    copyBankBeforeSave = result.replacedBytes;
     userBank = std::move (result.bank);
 
     // Migration: a program is replaced only when completing it changes its sound; a program that
@@ -122,12 +134,35 @@ bool ZelAudioProcessor::saveUserBank()
     if (userBank == nullptr)
         return false;
     const juce::File file = bankFileOf (*this);
+    if (copyBankBeforeSave)
+    {
+        const auto copy = platform::copyAside (file, "not-utf8");
+        if (copy == juce::File())
+        {
+            reportBankProblem (TRANS ("Bank not saved"),
+                               TRANS ("The bank file %1 holds text that is not UTF-8, and a copy of it could "
+                                      "not be kept. The bank is not saved, so that nothing of the file is "
+                                      "lost; the changes stay in use until ZEL3 closes.")
+                                   .replace ("%1", file.getFullPathName()));
+            return false;
+        }
+        copyBankBeforeSave = false;
+        reportBankProblem (TRANS ("Bank file"),
+                           TRANS ("The bank file %1 held text that is not UTF-8; it was read with "
+                                  "replacement characters. A copy of the original file has been kept as %2.")
+                               .replace ("%1", file.getFullPathName())
+                               .replace ("%2", copy.getFullPathName()));
+    }
     juce::String error;
     const bool written = bankfile::write (file, *userBank, error);
     bankFileTime = bankfile::modificationTime (file);
     if (!written)
-        reportBankProblem ("Bank file", "The bank could not be saved (" + error +
-                                            "). The bank file on disk is unchanged.");
+        reportBankProblem (
+            TRANS ("Bank not saved"),
+            TRANS ("The bank could not be saved to %1 (%2). The bank file on disk is unchanged; "
+                   "the changes stay in use until ZEL3 closes.")
+                .replace ("%1", file.getFullPathName())
+                .replace ("%2", error));
     return written;
 }
 
@@ -163,7 +198,8 @@ bool ZelAudioProcessor::loadProgramFile (const juce::File& file)
     auto root = parseOutsideXmlFile (file);
     if (root == nullptr || !isProgramElement (*root))
     {
-        reportBankProblem ("Load Program", "\"" + file.getFileName() + "\" is not a ZEL3 program file.");
+        reportBankProblem (TRANS ("Load Program"),
+                           TRANS ("\"%1\" is not a ZEL3 program file.").replace ("%1", file.getFileName()));
         return false;
     }
     loadProgramXml (*root, true);
@@ -187,7 +223,5 @@ void ZelAudioProcessor::showLoadProgramFileDialog()
 //==================================================================================================
 void ZelAudioProcessor::reportBankProblem (const juce::String& title, const juce::String& message)
 {
-    juce::Logger::writeToLog ("ZelAudioProcessor: " + title + ": " + message);
-    if (auto* view = getEditorMainComponent())
-        nxjuce::showAlertOk (view, title, message, nullptr);
+    usermessages::post (title, message);
 }

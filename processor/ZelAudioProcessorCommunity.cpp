@@ -6,6 +6,23 @@
 #include "nxjuce/widgets/NxAlertComponent.h"
 #include "processor/PatchDigest.h"
 
+namespace
+{
+/** Replaces the text of the program's CurrentProgram/ZELProgram/tag (made when missing). */
+void setProgramText (juce::XmlElement& program, const char* tag, const juce::String& text)
+{
+    auto* current = program.getChildByName ("CurrentProgram");
+    auto* part = current != nullptr ? current->getChildByName ("ZELProgram") : nullptr;
+    if (part == nullptr)
+        return;
+    auto* element = part->getChildByName (tag);
+    if (element == nullptr)
+        element = part->createNewChildElement (tag);
+    element->deleteAllTextElements();
+    element->addTextElement (text);
+}
+} // namespace
+
 class ZelAudioProcessor::CommunityHost final : public ZelCommunityClient::Host
 {
 public:
@@ -17,16 +34,28 @@ public:
 
     UploadProgram prepareUploadProgram (const juce::String& author) override
     {
-        processor.engine->setAuthor (author.toStdString());
         UploadProgram upload;
-        upload.element = processor.createCurrentProgramXml();
+        if (processor.holding && processor.heldProgram != nullptr)
+        {
+            // While a browser holds the program, the sound that plays is only a preview: the held
+            // program is the current one, and its sound, name and comment go up together.
+            setProgramText (*processor.heldProgram, "Author", author);
+            upload.element = std::make_unique<juce::XmlElement> (*processor.heldProgram);
+            upload.name = getProgramElementText (*upload.element, "Name");
+            upload.comment = getProgramElementText (*upload.element, "Comment");
+        }
+        else
+        {
+            processor.engine->setAuthor (author.toStdString());
+            upload.element = processor.createCurrentProgramXml();
+            upload.name = processor.getCurrentProgramName();
+            upload.comment = processor.getCurrentProgramComment();
+        }
         if (upload.element != nullptr)
         {
             updatePatchMd5 (*upload.element);
             upload.patchMd5 = getPatchMd5 (*upload.element);
         }
-        upload.name = processor.getCurrentProgramName();
-        upload.comment = processor.getCurrentProgramComment();
         return upload;
     }
 

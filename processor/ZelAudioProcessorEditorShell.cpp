@@ -1,6 +1,7 @@
 // The processor's side of the editor shell: making the editor, and handing the view and size
 // settings to the open editor.
 #include "processor/ZelAudioProcessor.h"
+#include "processor/UserMessages.h"
 #include "ui/ZelAudioProcessorEditor.h"
 
 juce::AudioProcessorEditor* ZelAudioProcessor::createEditor()
@@ -11,6 +12,8 @@ juce::AudioProcessorEditor* ZelAudioProcessor::createEditor()
     if (wrapperType == wrapperType_Standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
         if (auto* window = juce::TopLevelWindow::getTopLevelWindow (0))
             window->setUsingNativeTitleBar (true);
+    // Messages that waited for an editor (a damaged file found at start, a failed save) follow.
+    messagePresenter->showWaiting();
     return editor;
 }
 

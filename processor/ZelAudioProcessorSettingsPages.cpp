@@ -15,10 +15,9 @@ bool ZelAudioProcessor::replaceUserBank (const juce::XmlElement& bank)
     auto replacement = std::make_unique<juce::XmlElement> ("Programs");
     for (auto* child : bank.getChildIterator())
     {
-        if (child->isTextElement())
+        // A file from another version may carry elements of its own: only programs are taken.
+        if (child->isTextElement() || !isProgramElement (*child))
             continue;
-        if (!isProgramElement (*child))
-            return false;
         auto program = std::make_unique<juce::XmlElement> (*child);
         const juce::String before = computePatchMd5 (*program);
         migrateProgramXml (*program, effectUnits);

@@ -85,7 +85,11 @@ void FetchPatchDataThread::run()
     if (text.isEmpty() || threadShouldExit())
         return;
     juce::Array<PatchData> patches;
-    const bool isArray = ZelCommunityClient::parsePatchArray (text, patches);
+    juce::String refusal;
+    const bool isArray = ZelCommunityClient::parsePatchArray (text, patches, &refusal);
+    // A refused reply is a failed fetch: the lists stay as they are and the next browser asks again.
+    if (refusal.isNotEmpty())
+        return ZelCommunityClient::logListRefusal (refusal);
     client.deliverFetchedList (isArray, std::move (patches));
 }
 
@@ -139,6 +143,9 @@ void ZelCommunityClient::refreshPatchListIfStale()
 {
     if (!isFetchDue (juce::Time::currentTimeMillis(), getLastFetchMs()) || fetchThread.isThreadRunning())
         return;
+    // An unconfigured service is never contacted, not even by a name lookup.
+    if (community::isUnsetServiceAddress (config.apiBase))
+        return;
     fetchThread.prepare (config.apiBase, config.listToken);
     fetchThread.startThread();
 }
@@ -167,11 +174,7 @@ juce::String ZelCommunityClient::fetchPatchListJson (const juce::String& apiBase
     request.totalTimeMs = requestTimeMs;
     try
     {
-        const auto reply = community::performRequest (request, canceller);
-        // An error page is no list: the lists stay as they are and the next browser fetches again.
-        if (!reply.isComplete() || !reply.isSuccessStatus())
-            return {};
-        return reply.bodyText();
+        return listReplyText (community::performRequest (request, canceller));
     }
     catch (const std::exception&)
     {
@@ -179,11 +182,32 @@ juce::String ZelCommunityClient::fetchPatchListJson (const juce::String& apiBase
     }
 }
 
-bool ZelCommunityClient::parsePatchArray (const juce::String& json, juce::Array<PatchData>& out)
+juce::String ZelCommunityClient::listReplyText (const community::Reply& reply)
+{
+    // An error page is no list: the lists stay as they are and the next browser fetches again.
+    if (!reply.isComplete() || !reply.isSuccessStatus())
+        return {};
+    if (!reply.isText())
+    {
+        logListRefusal ("the reply is not UTF-8 text");
+        return {};
+    }
+    return reply.bodyText();
+}
+
+void ZelCommunityClient::logListRefusal (const juce::String& problem)
+{
+    juce::Logger::writeToLog ("The community list was refused: " + problem + ".");
+}
+
+bool ZelCommunityClient::parsePatchArray (const juce::String& json, juce::Array<PatchData>& out,
+                                          juce::String* refusal)
 {
     out.clearQuick();
-    const auto parsed = juce::JSON::parse (json);
-    const auto* array = parsed.getArray();
+    const auto reply = parseOutsideJson (json);
+    if (refusal != nullptr)
+        *refusal = reply.isRefused() ? reply.problem : juce::String();
+    const auto* array = reply.value.getArray();
     if (array == nullptr)
         return false;
     out.ensureStorageAllocated (array->size());
@@ -208,7 +232,10 @@ bool ZelCommunityClient::parsePatchArray (const juce::String& json, juce::Array<
 void ZelCommunityClient::parsePatchList (const juce::String& json)
 {
     juce::Array<PatchData> patches;
-    const bool isArray = parsePatchArray (json, patches);
+    juce::String refusal;
+    const bool isArray = parsePatchArray (json, patches, &refusal);
+    if (refusal.isNotEmpty())
+        return logListRefusal (refusal);
     applyFetchedList (isArray, patches);
 }
 
@@ -343,6 +370,8 @@ void ZelCommunityClient::downloadPatch (int index)
         host.notifyPatchDownloadFailed (index, community::httpStatusMessage (reply.status));
     else if (reply.body.getSize() == 0)
         host.notifyPatchDownloadFailed (index, "Downloaded size was 0.");
+    else if (!reply.isText())
+        host.notifyPatchDownloadFailed (index, "Download failed: the reply is not UTF-8 text.");
     else if (juce::isPositiveAndBelow (index, shownPatches.size()) &&
              shownPatches.getReference (index).uuid == patch.uuid)
     {
@@ -404,15 +433,18 @@ void ZelCommunityClient::deletePatch (int index)
     {
         if (!reply.isComplete())
             throw std::runtime_error (reply.problem.toStdString());
-        const auto text = reply.bodyText();
-        if (text.isEmpty())
+        if (reply.body.isEmpty())
         {
             host.notifyPatchDeleteFailed (uuid, reply.isSuccessStatus()
                                                     ? juce::String ("Empty response received")
                                                     : community::httpStatusMessage (reply.status));
             return;
         }
-        const auto parsed = juce::JSON::parse (text);
+        // Text that is not JSON counts as an answer; bytes the reader refuses do not.
+        const auto json = reply.bodyJson();
+        if (json.isRefused())
+            throw std::runtime_error (json.problem.toStdString());
+        const auto& parsed = json.value;
         if (parsed.isObject() && parsed.hasProperty ("error"))
         {
             host.notifyPatchDeleteFailed (uuid,
@@ -616,12 +648,15 @@ void ZelCommunityClient::uploadPatch (std::function<void (bool)> onResult)
     {
         if (!reply.isComplete())
             throw std::runtime_error (reply.problem.toStdString());
-        const auto text = reply.bodyText();
-        if (text.isEmpty())
+        if (reply.body.isEmpty())
             return reply.isSuccessStatus()
                        ? fail (TRANS ("Upload Error"), TRANS ("No response from server."))
                        : fail ("Upload Error", community::httpStatusMessage (reply.status));
-        const auto parsed = juce::JSON::parse (text);
+        // Text that is not JSON counts as an answer; bytes the reader refuses do not.
+        const auto json = reply.bodyJson();
+        if (json.isRefused())
+            throw std::runtime_error (json.problem.toStdString());
+        const auto& parsed = json.value;
         const auto error = parsed.isObject() ? parsed["error"] : juce::var();
         if (error.isString())
         {

@@ -121,7 +121,8 @@ public:
     /** A new fetch is due when now - last, taken as an unsigned number, is at least 300,000 ms
         (so a clock that moved back fetches too). */
     static bool isFetchDue (juce::int64 nowMs, juce::int64 lastFetchMs) noexcept;
-    /** Starts the fetch thread when a fetch is due and none is running. */
+    /** Starts the fetch thread when a fetch is due, none is running and the service is configured
+        (an address under .invalid is not). */
     void refreshPatchListIfStale();
     bool isFetchRunning() const { return fetchThread.isThreadRunning(); }
 
@@ -130,11 +131,20 @@ public:
     juce::String fetchPatchListJson (community::RequestCanceller* canceller = nullptr) const;
     static juce::String fetchPatchListJson (const juce::String& apiBase, const juce::String& listToken,
                                             community::RequestCanceller* canceller);
+    /** The text of a list reply: empty unless it is complete, 2xx and UTF-8 text (which is logged
+        when it is not). */
+    static juce::String listReplyText (const community::Reply& reply);
 
-    /** Any thread: the entries of a list reply. False when the text is not a JSON array. */
-    static bool parsePatchArray (const juce::String& json, juce::Array<PatchData>& out);
-    /** Message thread: parses the reply into the lists and stamps them (no notification). */
+    /** Any thread: the entries of a list reply, read by the safe JSON reader. False when the text
+        is not a JSON array; refusal (when given) then says why the reader refused the text (not
+        UTF-8, nested too deep), or is empty when it is merely something other than an array. */
+    static bool parsePatchArray (const juce::String& json, juce::Array<PatchData>& out,
+                                 juce::String* refusal = nullptr);
+    /** Message thread: parses the reply into the lists and stamps them (no notification). A reply
+        the reader refuses changes nothing and is logged, as a failed fetch. */
     void parsePatchList (const juce::String& json);
+    /** Any thread: logs why a list reply was refused. */
+    static void logListRefusal (const juce::String& problem);
 
     /** Message thread: shownPatches = the entries of allPatches whose name, author or comment
         contains text, ignoring case (all of them for an empty text), in reply order. */

@@ -51,6 +51,10 @@ int updateChecksInFlight()
 void startUpdateCheck (juce::Component* editor, const juce::String& baseUrl, const juce::String& productId)
 {
     const auto base = baseUrl.isEmpty() ? updateServiceBaseUrl (updateBuildChannel()) : baseUrl;
+    // An unconfigured service (no address, or a placeholder under .invalid) is never asked, not
+    // even by a name lookup: no thread, no request.
+    if (community::isUnsetServiceAddress (base))
+        return;
 
     if (const auto settings = openUpdateCheckSettings();
         settings != nullptr && isUpdateCheckDisabled (*settings))

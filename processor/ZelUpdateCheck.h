@@ -23,8 +23,9 @@ struct UpdateCheckRequest
 };
 
 /** Message thread. Starts the check for the editor (which becomes the parent of the prompt);
-    an empty baseUrl lets the build channel choose the service address. Nothing is sent when the
-    settings file turns the check off or the user was prompted within the last 24 hours. */
+    an empty baseUrl lets the build channel choose the service address. Nothing is sent, and no
+    thread started, when that address is unset or lies under .invalid, the settings file turns the
+    check off or the user was prompted within the last 24 hours. */
 void startUpdateCheck (juce::Component* editor, const juce::String& baseUrl, const juce::String& productId);
 
 /** The body of the request thread: fetches the latest release and, when it is newer than the

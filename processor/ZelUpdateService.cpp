@@ -27,9 +27,8 @@ namespace
 {
 constexpr juce::int64 promptSilenceMs = 86'400'000; // 24 hours
 constexpr int connectionTimeoutMs = 8000;
-constexpr int bodyTimeoutMs = 8000;
-constexpr int maxBodyBytes = 1 << 20; // a release document is a few hundred bytes
-constexpr int readChunkBytes = 256;   // a read returns once this much arrived or the reply ended
+constexpr int exchangeTimeoutMs = 16000; // the connection and the body together
+constexpr size_t maxBodyBytes = 1 << 20; // a release document is a few hundred bytes
 } // namespace
 
 juce::String installedReleaseVersion()
@@ -135,10 +134,12 @@ const char* releasePlatformMember()
 #endif
 }
 
-bool parseReleaseDocument (const juce::String& body, ReleaseInfo& out)
+namespace
 {
-    juce::var root;
-    if (juce::JSON::parse (body, root).failed() || root.getDynamicObject() == nullptr)
+bool readReleaseDocument (const OutsideJson& json, ReleaseInfo& out)
+{
+    const auto& root = json.value;
+    if (!json.isParsed() || root.getDynamicObject() == nullptr)
         return false;
 
     const auto text = [&root] (const char* member)
@@ -159,27 +160,21 @@ bool parseReleaseDocument (const juce::String& body, ReleaseInfo& out)
     return out.version.isNotEmpty();
 }
 
+} // namespace
+
+bool parseReleaseDocument (const void* body, size_t size, ReleaseInfo& out)
+{
+    return readReleaseDocument (parseOutsideJson (body, size), out);
+}
+
+bool parseReleaseDocument (const juce::String& body, ReleaseInfo& out)
+{
+    return readReleaseDocument (parseOutsideJson (body), out);
+}
+
 bool isAllowedServiceAddress (const juce::String& url)
 {
-    const auto scheme = url.upToFirstOccurrenceOf (":", false, false).toLowerCase();
-    if (!url.containsChar (':') || !url.fromFirstOccurrenceOf (":", false, false).startsWith ("//"))
-        return false;
-    if (scheme == "https")
-        return true;
-    if (scheme != "http")
-        return false;
-
-    auto authority = url.fromFirstOccurrenceOf ("//", false, false).upToFirstOccurrenceOf ("/", false, false);
-    authority = authority.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
-    if (authority.containsChar ('@'))
-        return false;
-    juce::String host;
-    if (authority.startsWithChar ('['))
-        host = authority.upToFirstOccurrenceOf ("]", true, false);
-    else
-        host = authority.upToFirstOccurrenceOf (":", false, false);
-    host = host.toLowerCase();
-    return host == "127.0.0.1" || host == "[::1]" || host == "localhost";
+    return community::isAllowedServiceAddress (url);
 }
 
 juce::String releaseRequestUrl (const juce::String& baseUrl, const juce::String& productId)
@@ -191,29 +186,6 @@ juce::String releaseRequestUrl (const juce::String& baseUrl, const juce::String&
 }
 
 //==================================================================================================
-void UpdateCheckTicket::abandon()
-{
-    const std::lock_guard<std::mutex> sl (lock);
-    abandoned = true;
-    if (stream != nullptr)
-        stream->cancel();
-}
-
-bool UpdateCheckTicket::attach (juce::WebInputStream& s)
-{
-    const std::lock_guard<std::mutex> sl (lock);
-    if (abandoned)
-        return false;
-    stream = &s;
-    return true;
-}
-
-void UpdateCheckTicket::detach()
-{
-    const std::lock_guard<std::mutex> sl (lock);
-    stream = nullptr;
-}
-
 UpdateCheckRegistry& UpdateCheckRegistry::process()
 {
     // Deliberately never destroyed: a thread that outlives the bounded wait at shutdown still
@@ -296,50 +268,18 @@ void keepHttpLibraryLoaded()
 bool fetchLatestRelease (const juce::String& baseUrl, const juce::String& productId, ReleaseInfo& out,
                          UpdateCheckTicket* ticket)
 {
-    const auto address = releaseRequestUrl (baseUrl, productId);
-    if (!isAllowedServiceAddress (address))
+    community::Request request;
+    request.method = "GET";
+    request.url = releaseRequestUrl (baseUrl, productId);
+    // The service may move the document on its own host; a redirect anywhere else is the answer,
+    // and as a 3xx status a failure.
+    request.redirects = community::Redirects::sameOrigin;
+    request.maxBytes = maxBodyBytes;
+    request.connectTimeoutMs = connectionTimeoutMs;
+    request.totalTimeMs = exchangeTimeoutMs;
+    const auto reply =
+        community::performRequest (request, ticket != nullptr ? &ticket->requestCanceller() : nullptr);
+    if (!reply.isComplete() || !reply.isSuccessStatus() || (ticket != nullptr && ticket->isAbandoned()))
         return false;
-
-    juce::WebInputStream stream (juce::URL (address), false);
-    stream.withConnectionTimeout (connectionTimeoutMs);
-    if (ticket != nullptr && !ticket->attach (stream))
-        return false;
-    // The stream is cancelled through the ticket until it is detached, whatever way this ends.
-    const auto detach = [ticket]
-    {
-        if (ticket != nullptr)
-            ticket->detach();
-    };
-    const auto abandoned = [ticket] { return ticket != nullptr && ticket->isAbandoned(); };
-
-    const bool connected = stream.connect (nullptr);
-    const int status = stream.getStatusCode();
-    if (!connected || stream.isError() || abandoned() || status < 200 || status > 299)
-    {
-        detach();
-        return false;
-    }
-
-    // The body is read in small pieces with a deadline and a size limit, so that a service that
-    // trickles or never ends its reply cannot hold the thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (bodyTimeoutMs);
-    juce::MemoryOutputStream body;
-    char buffer[readChunkBytes];
-    bool complete = false;
-    for (;;)
-    {
-        const int n = stream.read (buffer, (int)sizeof (buffer));
-        if (abandoned() || body.getDataSize() + (size_t)juce::jmax (n, 0) > (size_t)maxBodyBytes)
-            break;
-        if (n <= 0)
-        {
-            complete = stream.isExhausted() && !stream.isError();
-            break;
-        }
-        body.write (buffer, (size_t)n);
-        if (std::chrono::steady_clock::now() > deadline)
-            break;
-    }
-    detach();
-    return complete && parseReleaseDocument (body.toUTF8(), out);
+    return parseReleaseDocument (reply.body.getData(), reply.body.getSize(), out);
 }

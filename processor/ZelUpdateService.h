@@ -3,6 +3,7 @@
 // check's own settings file, the version comparison and the request for the latest release. No
 // user interface here; ZelUpdateCheck builds the check and its prompt on top of these.
 #include "platform/SettingsFile.h"
+#include "processor/CommunityHttp.h"
 
 #include <juce_core/juce_core.h>
 
@@ -69,36 +70,33 @@ bool isNewerRelease (const juce::String& installed, const juce::String& latest);
 /** The member of latest that names this platform's release ("linux" here, "windows" on Windows). */
 const char* releasePlatformMember();
 
-/** Reads a release document into out: productPageUrl and downloadPageUrl as text ("null" and
-    missing give empty text), the version from latest.<platform>.version. True when the text is a
-    JSON object and a version was found. */
+/** Reads a release document, the reply's bytes as they came, through the safe JSON reader into
+    out: productPageUrl and downloadPageUrl as text ("null" and missing give empty text), the
+    version from latest.<platform>.version. True when the bytes are a JSON object and a version
+    was found; bytes that are not UTF-8 or nest too deep are no document. */
+bool parseReleaseDocument (const void* body, size_t size, ReleaseInfo& out);
 bool parseReleaseDocument (const juce::String& body, ReleaseInfo& out);
 
 /** True for an https: address, and for an http: address whose host is loopback (127.0.0.1, ::1,
-    localhost), which local test peers use. */
+    localhost), which local test peers use (community::isAllowedServiceAddress). */
 bool isAllowedServiceAddress (const juce::String& url);
 
-/** One update-check thread as the registry sees it. Abandoning it cancels the connection it is
-    using, so its request ends at the next step and fails, and it may deliver nothing any more.
-    Any thread, internally locked. */
+/** One update-check thread as the registry sees it. Abandoning it cancels the request it is
+    making, so the request ends at the next step and fails, and it may deliver nothing any more.
+    Any thread. */
 class UpdateCheckTicket
 {
 public:
-    bool isAbandoned() const noexcept { return abandoned.load(); }
+    bool isAbandoned() const noexcept { return canceller.isCancelled(); }
 
-    /** Marks the check abandoned and cancels the stream it is reading, if any. */
-    void abandon();
+    /** Marks the check abandoned and cancels its request in flight, if any. */
+    void abandon() { canceller.cancel(); }
 
-    /** The request thread's stream while it is in use, so that abandon can cancel it; false (and
-        nothing attached) when the check is already abandoned. */
-    bool attach (juce::WebInputStream& stream);
-    /** Called before the attached stream is destroyed. */
-    void detach();
+    /** What the request thread hands to the transport, so that abandon reaches its stream. */
+    community::RequestCanceller& requestCanceller() noexcept { return canceller; }
 
 private:
-    std::atomic<bool> abandoned{false};
-    std::mutex lock;                        // guards stream
-    juce::WebInputStream* stream = nullptr; // the request thread's, while attached
+    community::RequestCanceller canceller;
 };
 
 /** The update-check threads that have not ended yet. A thread enters before it starts and leaves
@@ -142,8 +140,10 @@ private:
 };
 
 /** Any thread; blocks. GETs <baseUrl without trailing "/">/products/<productId>/release with a
-    connection time-out of 8000 ms and reads the reply with parseReleaseDocument. The body must
-    arrive within 8000 ms of the connection and hold at most 1 MiB. When a ticket is given,
+    connection time-out of 8000 ms and reads the reply with parseReleaseDocument. The whole
+    exchange must end within 16 s and the body hold at most 1 MiB. Redirects are followed only
+    to the same scheme, host and port, each target passing the address rule. An unset address or
+    one under .invalid is refused before any request object exists. When a ticket is given,
     abandoning it cancels the request at once. False on a refused address, no connection, a status
     outside 200..299, a reply too slow or too large, an abandoned check or an unusable document. */
 bool fetchLatestRelease (const juce::String& baseUrl, const juce::String& productId, ReleaseInfo& out,

@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/Locale.h"
 #include "platform/SettingsFile.h"
+#include "processor/DamagedFiles.h"
 #include "processor/ZelTranslations.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -18,6 +19,11 @@ constexpr const char* keySaveStatusOnIcloud = "SaveStatusOnIcloud";
 juce::String systemLocaleLanguage()
 {
     return juce::String (platform::userLocaleLanguage());
+}
+
+void logOnly (const juce::String& title, const juce::String& text)
+{
+    juce::Logger::writeToLog (title + ": " + text);
 }
 } // namespace
 
@@ -39,7 +45,7 @@ ZelUserSettings::ZelUserSettings() : ZelUserSettings (defaultLocation()) {}
 
 ZelUserSettings::ZelUserSettings (Location where, LocaleQuery query)
     : location (std::move (where)),
-      localeQuery (query ? std::move (query) : LocaleQuery (systemLocaleLanguage)),
+      localeQuery (query ? std::move (query) : LocaleQuery (systemLocaleLanguage)), report (logOnly),
       protection (std::make_unique<platform::DataProtection> (
           location.protectionKeyFile == juce::File()
               ? std::string()
@@ -53,6 +59,11 @@ ZelUserSettings::~ZelUserSettings()
         saveUserSettings();
 }
 
+void ZelUserSettings::setReporter (Reporter reporter)
+{
+    report = reporter ? std::move (reporter) : Reporter (logOnly);
+}
+
 platform::SettingsFile& ZelUserSettings::file()
 {
     if (userSettings == nullptr)
@@ -61,9 +72,42 @@ platform::SettingsFile& ZelUserSettings::file()
         platform::SettingsFile::Options options;
         options.millisecondsBeforeSaving = 3000;
         options.ignoreCaseOfKeyNames = false;
-        userSettings = std::make_unique<platform::SettingsFile> (location.settingsFile, options);
+        userSettings = std::make_unique<platform::SettingsFile> (
+            fileUnusable ? juce::File() : location.settingsFile, options);
+        userSettings->onSaveFailed = [this] (const juce::String& reason)
+        {
+            report (TRANS ("Settings not saved"),
+                    TRANS ("The user settings could not be saved to %1 (%2). The name, trip key and "
+                           "language you set stay in use until ZEL3 closes.")
+                        .replace ("%1", location.settingsFile.getFullPathName())
+                        .replace ("%2", reason));
+        };
     }
     return *userSettings;
+}
+
+void ZelUserSettings::keepAsideIfUnreadable()
+{
+    const auto outcome = damagedfiles::keepAsideIfUnreadable (location.settingsFile);
+    if (!outcome.damaged)
+        return;
+    const auto path = location.settingsFile.getFullPathName();
+    if (outcome.keptAs == juce::File())
+    {
+        // Left as it is: it is neither read nor overwritten in this session.
+        fileUnusable = true;
+        report (TRANS ("Damaged settings file"),
+                TRANS ("The user settings file %1 cannot be read and could not be moved aside. It is "
+                       "left as it is; the default settings are used and are not saved until ZEL3 "
+                       "starts again.")
+                    .replace ("%1", path));
+        return;
+    }
+    report (TRANS ("Damaged settings file"),
+            TRANS ("The user settings file %1 could not be read. It has been kept as %2, and the "
+                   "default settings (user name, trip key, language) are used.")
+                .replace ("%1", path)
+                .replace ("%2", outcome.keptAs.getFullPathName()));
 }
 
 void ZelUserSettings::loadUserSettings()
@@ -71,6 +115,8 @@ void ZelUserSettings::loadUserSettings()
     if (userSettings != nullptr)
         userSettings->saveIfNeeded();
     userSettings.reset();
+    fileUnusable = false;
+    keepAsideIfUnreadable();
 
     auto& settings = file();
     userName = settings.getValue (keyUserName);
@@ -87,8 +133,12 @@ void ZelUserSettings::readTripKey()
     if (storedTripKeyUnreadable)
     {
         // Kept as it is in the file: it may open again once the key file is back.
-        juce::Logger::writeToLog ("User settings: the stored trip key cannot be read with this user's key; "
-                                  "it is kept unchanged");
+        report (TRANS ("Trip key unreadable"),
+                TRANS ("The trip key stored in %1 cannot be read with this user's data-protection key "
+                       "(the key file is missing or was replaced). It is kept unchanged in the file; "
+                       "until it can be read, or you enter your trip key again in the settings, you "
+                       "cannot upload or delete your patches.")
+                    .replace ("%1", location.settingsFile.getFullPathName()));
         tripKey = {};
         tripKeyMD5 = {};
         return;

@@ -7,8 +7,13 @@
 // Everything here runs on the message thread.
 //
 // The trip key is stored only in protected form (platform::DataProtection). A stored value that
-// cannot be unprotected reads as an empty trip key and is left in the file untouched: TripKey is
-// written only when the user sets a different key, or when a legacy plain value is migrated.
+// cannot be unprotected reads as an empty trip key, is reported and is left in the file untouched:
+// TripKey is written only when the user sets a different key, or when a legacy plain value is
+// migrated.
+//
+// A settings file that cannot be read is kept aside under a name of its own before anything else
+// happens (processor/DamagedFiles.h), the defaults are used, and the reporter is told where the
+// file went; so is a save that fails.
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -27,6 +32,10 @@ public:
         text when the system has none. The default asks the platform layer. */
     using LocaleQuery = std::function<juce::String()>;
 
+    /** Tells the user something went wrong with the settings file (texts already translated).
+        The processor hands these to the alert overlay; the default only writes to the log. */
+    using Reporter = std::function<void (const juce::String& title, const juce::String& text)>;
+
     struct Location
     {
         juce::File settingsFile;      // default: <appdata>/KORVANTE/ZEL_Settings.xml
@@ -41,6 +50,9 @@ public:
 
     /** Writes the settings back as saveUserSettings() does. */
     ~ZelUserSettings();
+
+    /** Replaces the reporter; an empty one restores the default. */
+    void setReporter (Reporter reporter);
 
     /** Opens the settings file (replacing an earlier one) and reads user name, trip key and
         language; installs the translation table of the language. A legacy plain trip key is
@@ -92,11 +104,13 @@ public:
 
 private:
     platform::SettingsFile& file();
+    void keepAsideIfUnreadable();
     void readTripKey();
     bool storeTripKey (const juce::String& trimmedKey);
 
     Location location;
     LocaleQuery localeQuery;
+    Reporter report;
     std::unique_ptr<platform::DataProtection> protection;
     std::unique_ptr<platform::SettingsFile> userSettings; // message thread
 
@@ -104,4 +118,5 @@ private:
     bool storedTripKeyUnreadable = false;
     bool tripKeyInFile = true; // the file holds tripKey (or the unreadable value it was read from)
     bool reportedProtectionFailure = false;
+    bool fileUnusable = false; // damaged and not movable: neither read nor written this session
 };

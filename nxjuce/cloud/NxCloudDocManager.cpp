@@ -52,6 +52,12 @@ void NxCloudDocManager::adoptSyncReports (NxCloudStorageProvider& provider)
 
 void NxCloudDocManager::setCurrentProviderType (int providerType)
 {
+    if (providerType != status.providerType)
+    {
+        ++providerEpoch; // an authenticate answer of the provider before is dropped
+        status.needsDeviceFlow = false;
+        status.authStatus = NxCloudStorageProvider::notAuthenticated;
+    }
     status.providerType = providerType;
     updateStatusText();
 }
@@ -149,22 +155,23 @@ void NxCloudDocManager::authenticateCurrentProvider()
     }
     std::weak_ptr<bool> weakAlive = alive;
     // The answer may come after the manager is gone: it only touches the weak handle it holds.
-    provider->authenticate ([this, weakAlive] (bool success, juce::String message)
-                            { postAuthenticateResult (this, weakAlive, success, std::move (message)); });
+    provider->authenticate (
+        [this, weakAlive, epoch = providerEpoch.load()] (bool success, juce::String message)
+        { postAuthenticateResult (this, weakAlive, epoch, success, std::move (message)); });
 }
 
 void NxCloudDocManager::handleAuthenticateResult (bool success, juce::String message)
 {
-    postAuthenticateResult (this, alive, success, std::move (message));
+    postAuthenticateResult (this, alive, providerEpoch.load(), success, std::move (message));
 }
 
 void NxCloudDocManager::postAuthenticateResult (NxCloudDocManager* manager, std::weak_ptr<bool> weakAlive,
-                                                bool success, juce::String message)
+                                                juce::uint32 epoch, bool success, juce::String message)
 {
     juce::MessageManager::callAsync (
-        [manager, weakAlive = std::move (weakAlive), success, message = std::move (message)]
+        [manager, weakAlive = std::move (weakAlive), epoch, success, message = std::move (message)]
         {
-            if (!weakAlive.expired())
+            if (!weakAlive.expired() && manager->providerEpoch == epoch)
                 manager->applyAuthenticateResult (success, message);
         });
 }

@@ -11,6 +11,7 @@
 // message thread first, and dropped when the manager is gone by then.
 #include "nxjuce/cloud/NxCloudStorageProvider.h"
 
+#include <atomic>
 #include <memory>
 
 namespace nxjuce
@@ -45,7 +46,9 @@ public:
     void setOneDriveProvider (std::shared_ptr<NxCloudStorageProvider> provider);
 
     /** Makes the provider of that type current (0 local, 2 Google Drive, 3 OneDrive; any other value
-        uses the local provider) and updates the status. */
+        uses the local provider) and updates the status. A change of type forgets the sign-in state
+        of the one before (needsDeviceFlow, the shown auth status, an authenticate answer still on
+        its way): the new provider is asked for its own. */
     void setCurrentProviderType (int providerType);
 
     /** The provider for the current type (may be empty when that provider was never set). */
@@ -76,7 +79,7 @@ private:
     /** Posts the answer to the message thread; it is applied there only while weakAlive lives, so
         this may run on any thread, even after the manager is gone. */
     static void postAuthenticateResult (NxCloudDocManager* manager, std::weak_ptr<bool> weakAlive,
-                                        bool success, juce::String message);
+                                        juce::uint32 providerEpoch, bool success, juce::String message);
     void applyAuthenticateResult (bool success, const juce::String& message);
 
     // Message thread, all of them.
@@ -84,6 +87,7 @@ private:
     std::shared_ptr<NxCloudStorageProvider> localProvider;
     std::shared_ptr<NxCloudStorageProvider> googleDriveProvider;
     std::shared_ptr<NxCloudStorageProvider> oneDriveProvider;
-    std::shared_ptr<bool> alive; // posted actions hold it weakly and run only while it exists
+    std::shared_ptr<bool> alive;                // posted actions hold it weakly and run only while it exists
+    std::atomic<juce::uint32> providerEpoch{0}; // counts changes of the current provider type
 };
 } // namespace nxjuce

@@ -10,6 +10,7 @@ namespace nxjuce::cloudhttp
 namespace
 {
 std::atomic<int> runningTasks{0};
+std::atomic<int> threadStartsToFail{0};
 
 bool isAsciiAlnum (unsigned char c) noexcept
 {
@@ -33,7 +34,44 @@ juce::String escapeKeeping (const juce::String& text, const char* kept)
     }
     return out;
 }
+// Reads the whole stream into block unless it holds more than bound bytes (then false, block empty).
+bool readBounded (juce::InputStream& in, juce::int64 bound, juce::MemoryBlock& block)
+{
+    block.reset();
+    bound = juce::jmax<juce::int64> (0, bound);
+    if (in.getTotalLength() > bound)
+        return false;
+    constexpr int chunk = 65536;
+    juce::HeapBlock<char> buffer (chunk);
+    bool fits = true;
+    {
+        juce::MemoryOutputStream out (block, false); // sets the block's size when it goes
+        for (;;)
+        {
+            const int n = in.read (buffer.get(), chunk);
+            if (n <= 0)
+                break;
+            if ((juce::int64)out.getDataSize() + n > bound)
+            {
+                fits = false;
+                break;
+            }
+            out.write (buffer.get(), (size_t)n);
+        }
+    }
+    if (!fits)
+        block.reset();
+    return fits;
+}
 } // namespace
+
+void Request::setBody (const juce::MemoryBlock& data)
+{
+    if (data.isEmpty())
+        body.reset();
+    else
+        body = data;
+}
 
 juce::String Response::text() const
 {
@@ -155,16 +193,21 @@ Response perform (const Request& request)
         return response;
 
     response.opened = true;
-    stream->readIntoMemoryBlock (response.body);
     response.status = status;
+
+    response.tooLarge = !readBounded (*stream, request.maxReplyBytes, response.body);
     return response;
 }
 } // namespace nxjuce::cloudhttp
 
 namespace nxjuce::cloudhttp
 {
-void launchTask (std::function<void()> task)
+bool launchTask (std::function<void()> task)
 {
+    for (int n = threadStartsToFail.load(); n > 0;)
+        if (threadStartsToFail.compare_exchange_weak (n, n - 1))
+            return false; // (task goes here, on the calling thread)
+
     ++runningTasks;
     const bool started = juce::Thread::launch (
         [t = std::move (task)]() mutable
@@ -175,6 +218,12 @@ void launchTask (std::function<void()> task)
         });
     if (!started)
         --runningTasks;
+    return started;
+}
+
+void failThreadStartsForTesting (int count) noexcept
+{
+    threadStartsToFail = juce::jmax (0, count);
 }
 
 int tasksInFlight() noexcept

@@ -4,11 +4,22 @@
 // text, and the address rule (https, or http on a loopback host only).
 //
 // Any thread; nothing here keeps state. A request never follows a redirect: every request of the
-// cloud layer carries a token or a client secret.
+// cloud layer carries a token or a client secret. Every reply is read up to a size bound: a longer
+// one is a failure of its own (tooLarge), never a truncated text that gets parsed.
 #include <juce_core/juce_core.h>
+
+#include <functional>
 
 namespace nxjuce::cloudhttp
 {
+/** The bound of a JSON reply (metadata, listings, tokens, errors): the services send a few KiB. */
+constexpr juce::int64 maxJsonReplyBytes = 4 * 1024 * 1024;
+/** The default bound of one document's content (a bank of programs is well below a MiB). */
+constexpr juce::int64 maxDocumentBytes = 64 * 1024 * 1024;
+
+constexpr const char* replyTooLargeMessage = "The server's reply is too large.";
+constexpr const char* threadStartFailedMessage = "Could not start a worker thread.";
+
 struct Request
 {
     juce::String url;
@@ -16,20 +27,26 @@ struct Request
     juce::StringPairArray headers; // in order; sent as "key: value\r\n" lines
     juce::MemoryBlock body;        // sent when not empty and the verb is one that carries a body
     int connectTimeoutMs = 30000;
+    juce::int64 maxReplyBytes = maxJsonReplyBytes;
 
     /** Parameters move out of the address into the body (the framework's inPostData handling);
         otherwise they stay in the address. */
     bool parametersInPostData = false;
+
+    /** Sets the body; an empty block leaves it empty (the framework's block assignment would copy
+        from a null pointer). */
+    void setBody (const juce::MemoryBlock& data);
 };
 
 struct Response
 {
-    bool opened = false; // a response stream was opened (the status may still be an error)
+    bool opened = false;   // a response stream was opened (the status may still be an error)
+    bool tooLarge = false; // the reply was longer than the request's bound (body left empty)
     int status = 0;
     juce::MemoryBlock body;
 
     juce::String text() const;
-    bool isSuccess() const noexcept { return opened && status >= 200 && status <= 299; }
+    bool isSuccess() const noexcept { return opened && !tooLarge && status >= 200 && status <= 299; }
 };
 
 /** Blocks the calling thread for one request. A refused address gives opened = false. */
@@ -66,8 +83,13 @@ juce::MemoryBlock utf8Bytes (const juce::String& text);
 juce::String formBody (const juce::StringPairArray& fields);
 
 /** Runs task on a new thread of its own (juce::Thread::launch). The task object, with everything
-    it captured, is destroyed on that thread before the task counts as finished. */
-void launchTask (std::function<void()> task);
+    it captured, is destroyed on that thread before the task counts as finished. False when no
+    thread could be started: the task has not run and is already destroyed, and the caller reports
+    the failure (threadStartFailedMessage). */
+[[nodiscard]] bool launchTask (std::function<void()> task);
+
+/** Tests: the next count launchTask calls fail as if no thread could be started. */
+void failThreadStartsForTesting (int count) noexcept;
 
 /** Tasks started by launchTask that have not finished yet (tests wait for 0 before they end). */
 int tasksInFlight() noexcept;

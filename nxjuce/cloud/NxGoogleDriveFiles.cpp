@@ -235,20 +235,27 @@ void NxGoogleDriveProvider::downloadFile (const juce::String& fileId, DataCallba
 
 void NxGoogleDriveProvider::startDownload (const juce::String& address, DataCallback callback)
 {
-    cloudhttp::launchTask (
-        [provider = self(), address, callback = std::move (callback)]
+    const bool started = cloudhttp::launchTask (
+        [provider = self(), address, callback]
         {
             cloudhttp::Request req;
             req.url = address;
             req.method = "GET";
             req.headers.set ("Authorization", "Bearer " + provider->tokens().accessToken);
             req.connectTimeoutMs = 60000;
+            req.maxReplyBytes = provider->options.maxDocumentBytes;
             const auto response = cloudhttp::perform (req);
             if (!callback)
                 return;
             if (!response.opened)
                 cloudhttp::postToMessageThread (
                     [callback] { callback (false, {}, "Failed to create download stream."); });
+            else if (response.tooLarge)
+                cloudhttp::postToMessageThread (
+                    [callback] {
+                        callback (false, {},
+                                  juce::String ("Download failed: ") + cloudhttp::replyTooLargeMessage);
+                    });
             else if (!response.isSuccess())
                 cloudhttp::postToMessageThread ([callback, text = response.text()]
                                                 { callback (false, {}, "Download failed: " + text); });
@@ -256,6 +263,9 @@ void NxGoogleDriveProvider::startDownload (const juce::String& address, DataCall
                 cloudhttp::postToMessageThread ([callback, body = response.body]
                                                 { callback (true, body, {}); });
         });
+    if (!started && callback)
+        cloudhttp::postToMessageThread ([callback]
+                                        { callback (false, {}, cloudhttp::threadStartFailedMessage); });
 }
 
 // ---- upload ----

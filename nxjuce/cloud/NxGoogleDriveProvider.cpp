@@ -1,9 +1,6 @@
 // The Google Drive provider's state, sign-in, token refresh, token file and authorised requests.
 #include "nxjuce/cloud/NxGoogleDriveProvider.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "nxjuce/cloud/NxCloudHttp.h"
 
 namespace nxjuce
@@ -23,7 +20,7 @@ NxGoogleDriveProvider::NxGoogleDriveProvider (juce::String clientId, juce::Strin
       uploads ([this] (const juce::String& path) { return NxWriteThroughQueue::readFrom (cache(), path); },
                [this] (const juce::String& path, const juce::MemoryBlock& data, ResultCallback done)
                { uploadByPath (path, data, std::move (done)); },
-               NxWriteThroughQueue::reportTo (*this))
+               NxWriteThroughQueue::reportTo (*this), options.uploadTimeLimitMs)
 {
     state.clientId = std::move (clientId);
     state.clientSecret = std::move (clientSecret);
@@ -108,9 +105,11 @@ void NxGoogleDriveProvider::authenticate (ResultCallback callback)
     {
         setAuthStatus (authenticating);
         refreshAccessToken (
-            [provider = self(), callback = std::move (callback)] (bool ok)
+            [provider = self(), epoch = t.epoch, callback = std::move (callback)] (bool ok)
             {
-                provider->setAuthStatus (ok ? authenticated : notAuthenticated);
+                // After a sign-out the status is no longer this refresh's.
+                if (provider->tokens().epoch == epoch)
+                    provider->setAuthStatus (ok ? authenticated : notAuthenticated);
                 postResult (callback, ok,
                             ok ? "Authentication refreshed successfully."
                                : "device flow authentication required");
@@ -124,6 +123,9 @@ void NxGoogleDriveProvider::authenticate (ResultCallback callback)
 
 void NxGoogleDriveProvider::signOut()
 {
+    // Under the file lock: a token file write that is under way ends first, and one that comes
+    // later sees the new epoch and writes nothing.
+    const juce::ScopedLock fl (tokenFileLock);
     {
         const juce::ScopedLock sl (tokenLock);
         state.accessToken = {};
@@ -158,8 +160,8 @@ void NxGoogleDriveProvider::refreshAccessToken (std::function<void (bool)> callb
     req.body = cloudhttp::utf8Bytes (cloudhttp::formBody (form));
     req.connectTimeoutMs = 30000;
 
-    cloudhttp::launchTask (
-        [provider = self(), req, epoch = t.epoch, callback = std::move (callback)]
+    const bool started = cloudhttp::launchTask (
+        [provider = self(), req, epoch = t.epoch, callback]
         {
             const auto response = cloudhttp::perform (req);
             auto post = [&callback] (bool ok)
@@ -167,11 +169,13 @@ void NxGoogleDriveProvider::refreshAccessToken (std::function<void (bool)> callb
                 if (callback)
                     cloudhttp::postToMessageThread ([callback, ok] { callback (ok); });
             };
-            if (!response.opened)
+            if (!response.opened || response.tooLarge)
                 return post (false);
             provider->handleTokenResponse (response.text(), response.isSuccess(), epoch,
                                            [&post] (bool ok, juce::String) { post (ok); });
         });
+    if (!started && callback)
+        cloudhttp::postToMessageThread ([callback] { callback (false); });
 }
 
 // ---- token response and token file ----
@@ -183,7 +187,33 @@ juce::File NxGoogleDriveProvider::getTokenFile() const
 
 void NxGoogleDriveProvider::saveTokens()
 {
-    tokenFile.save (tokens());
+    saveTokensOf (tokens().epoch);
+}
+
+void NxGoogleDriveProvider::saveTokensOf (juce::uint32 epoch)
+{
+    const juce::ScopedLock fl (tokenFileLock);
+    if (options.beforeTokenFileWrite)
+        options.beforeTokenFileWrite();
+    const auto t = tokens();
+    if (t.epoch == epoch)
+        tokenFile.save (t);
+}
+
+void NxGoogleDriveProvider::setTokens (const NxSignInTokens& signIn)
+{
+    juce::uint32 epoch = 0;
+    {
+        const juce::ScopedLock sl (tokenLock);
+        state.accessToken = signIn.accessToken;
+        if (signIn.refreshToken.isNotEmpty())
+            state.refreshToken = signIn.refreshToken;
+        const double lifetime = signIn.expiresInSeconds > 0 ? (double)signIn.expiresInSeconds : 3600.0;
+        state.tokenExpiry = NxSignInTokens::expiryAfter (juce::Time::currentTimeMillis(), lifetime);
+        authStatus = signIn.accessToken.isNotEmpty() ? authenticated : notAuthenticated;
+        epoch = state.epoch;
+    }
+    saveTokensOf (epoch);
 }
 
 bool NxGoogleDriveProvider::loadTokens()
@@ -223,19 +253,13 @@ void NxGoogleDriveProvider::handleTokenResponse (const juce::String& responseTex
             if (object->hasProperty ("refresh_token"))
                 state.refreshToken = object->getProperty ("refresh_token").toString();
             if (object->hasProperty ("expires_in"))
-            {
-                // A lifetime from the server is bounded before it becomes milliseconds: a huge or
-                // negative value must not overflow the expiry time.
-                double seconds = (double)object->getProperty ("expires_in");
-                if (!(seconds >= 0.0))
-                    seconds = 0.0;
-                seconds = std::floor (std::min (seconds, 1.0e9));
-                state.tokenExpiry =
-                    juce::Time::currentTimeMillis() + (juce::int64) ((seconds - 100.0) * 1000.0);
-            }
+                state.tokenExpiry = NxSignInTokens::expiryAfter (juce::Time::currentTimeMillis(),
+                                                                 (double)object->getProperty ("expires_in"));
             authStatus = authenticated;
         }
-        saveTokens();
+        saveTokensOf (epoch);
+        if (tokens().epoch != epoch) // signed out while the file was written: nothing was kept
+            return report (false, "Signed out while the sign-in was on its way.");
         return report (true, {});
     }
 
@@ -305,28 +329,32 @@ void NxGoogleDriveProvider::startRequestWorker (const juce::String& url, const j
                                                 const juce::StringPairArray& headers,
                                                 const juce::MemoryBlock& body, StatusCallback callback)
 {
-    cloudhttp::launchTask (
-        [provider = self(), url, method, headers, body, callback = std::move (callback)]
+    const bool started = cloudhttp::launchTask (
+        [provider = self(), url, method, headers, body, callback]
         {
             cloudhttp::Request req;
             req.url = url;
             req.method = method;
             req.headers = headers;
             cloudhttp::setHeader (req.headers, "Authorization", "Bearer " + provider->tokens().accessToken);
-            // (An empty block is not copied: the framework's copy of an empty block passes a null
-            // pointer to memcpy.)
-            if ((method == "POST" || method == "PATCH") && body.getSize() > 0)
-                req.body = body;
+            if (method == "POST" || method == "PATCH")
+                req.setBody (body);
             req.connectTimeoutMs = 30000;
 
             const auto response = cloudhttp::perform (req);
-            if (response.opened)
+            if (response.tooLarge)
+                cloudhttp::postToMessageThread ([callback]
+                                                { callback (false, 0, cloudhttp::replyTooLargeMessage); });
+            else if (response.opened)
                 cloudhttp::postToMessageThread ([callback, status = response.status, text = response.text()]
                                                 { callback (true, status, text); });
             else
                 cloudhttp::postToMessageThread ([callback]
                                                 { callback (false, 0, "Failed to connect to server."); });
         });
+    if (!started)
+        cloudhttp::postToMessageThread ([callback]
+                                        { callback (false, 0, cloudhttp::threadStartFailedMessage); });
 }
 
 juce::var NxGoogleDriveProvider::sendRequest (const juce::String& url, const juce::String& method,
@@ -344,14 +372,15 @@ juce::var NxGoogleDriveProvider::sendRequest (const juce::String& url, const juc
     req.headers = headers;
     cloudhttp::setHeader (req.headers, "Authorization", "Bearer " + tokens().accessToken);
     if (method == "POST" || method == "PATCH")
-        req.body = body;
+        req.setBody (body);
     req.connectTimeoutMs = 15000;
 
     const auto response = cloudhttp::perform (req);
-    if (!response.opened)
+    if (!response.opened || response.tooLarge)
     {
         statusCode = 0;
-        return juce::var ("Failed to connect to server.");
+        return juce::var (response.tooLarge ? cloudhttp::replyTooLargeMessage
+                                            : "Failed to connect to server.");
     }
     statusCode = response.status;
     return juce::JSON::parse (response.text());

@@ -4,8 +4,9 @@
 // Sign-in: the provider never shows a user interface. It keeps an access token, a refresh token and
 // the token's end of validity, refreshes through the OAuth 2.0 token endpoint, and answers "device
 // flow authentication required" when it holds no usable tokens; the owner then runs the device-flow
-// sign-in and hands the token response to handleTokenResponse. The tokens are written to a
-// protected token file; loadTokens reads them back at start.
+// sign-in and hands its tokens to setTokens. The tokens are written to a protected token file;
+// loadTokens reads them back at start. A sign-out wins over a refresh that is on its way: the
+// refresh's tokens are dropped and the token file is not written again.
 //
 // Threads: every request, refresh and download runs on a thread of its own; results reach the
 // callbacks on the message thread. Each piece of asynchronous work holds an owner of the provider
@@ -16,7 +17,9 @@
 // and never follows a redirect.
 #include "nxjuce/cloud/NxCachedLoad.h"
 #include "nxjuce/cloud/NxCloudEndpoints.h"
+#include "nxjuce/cloud/NxCloudHttp.h"
 #include "nxjuce/cloud/NxCloudStorageProvider.h"
+#include "nxjuce/cloud/NxSignInTokens.h"
 #include "nxjuce/cloud/NxTokenFile.h"
 #include "nxjuce/cloud/NxWriteThroughQueue.h"
 
@@ -29,6 +32,10 @@ struct NxGoogleDriveOptions
     juce::File tokenFolder; // empty: <appdata>/KORVANTE/CloudDoc
     std::string keyFile;    // data protection key; empty: its default place
     int maxListPages = 50;  // a listing follows at most this many pages
+    juce::int64 maxDocumentBytes = cloudhttp::maxDocumentBytes;            // a longer download fails
+    int uploadTimeLimitMs = NxWriteThroughQueue::defaultUploadTimeLimitMs; // per background upload
+    /** Tests: runs on the writing thread just before each write of the token file. */
+    std::function<void()> beforeTokenFileWrite;
 };
 
 class NxGoogleDriveProvider : public NxCloudStorageProvider
@@ -62,6 +69,10 @@ public:
     juce::File getTokenFile() const;
     /** Writes the token file from the current tokens; failures are silent. */
     void saveTokens();
+    /** Takes the tokens of a device-flow sign-in: stores them (an empty refresh token keeps the one
+        held) with their end of validity (the lifetime less 100 s; a lifetime of one hour when the
+        service named none), becomes authenticated and writes the token file. Any thread. */
+    void setTokens (const NxSignInTokens& signInTokens);
     /** Reads the tokens back from the token file (at start); false when there is none or it cannot be
         read, and then nothing changes. */
     bool loadTokens();
@@ -76,7 +87,8 @@ public:
 
     /** Asynchronous authorised request; refreshes once first when the token is not valid. The
         callback gets (true, body) whenever a response arrived, whatever its status, or (false,
-        reason) on the message thread. */
+        reason) on the message thread: no connection, no valid token, no thread for the request,
+        or a reply longer than cloudhttp::maxJsonReplyBytes. */
     void runAuthenticated (const juce::String& url, const juce::String& method,
                            const juce::StringPairArray& headers, const juce::MemoryBlock& body,
                            ResultCallback callback);
@@ -126,6 +138,8 @@ private:
 
     std::shared_ptr<NxGoogleDriveProvider> self();
     TokenState tokens() const;
+    /** Writes the token file unless a sign-out came after the tokens of that epoch were stored. */
+    void saveTokensOf (juce::uint32 epoch);
     void setAuthStatus (int status);
     void handleTokenResponse (const juce::String& responseText, bool statusOk, juce::uint32 epoch,
                               const ResultCallback& callback);
@@ -153,6 +167,7 @@ private:
     const Options options;
     const NxTokenFile tokenFile;
 
+    juce::CriticalSection tokenFileLock;     // held while the token file is written or removed
     mutable juce::CriticalSection tokenLock; // guards the token state and authStatus (any thread)
     TokenState state;
     int authStatus = notAuthenticated;

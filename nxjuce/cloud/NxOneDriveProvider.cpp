@@ -35,6 +35,13 @@ void post (std::function<void()> step)
 {
     juce::MessageManager::callAsync (std::move (step));
 }
+
+/** Starts task on a thread of its own; when none can be started, posts onFailure instead. */
+void launchOrReport (std::function<void()> task, std::function<void()> onFailure)
+{
+    if (!cloudhttp::launchTask (std::move (task)) && onFailure)
+        post (std::move (onFailure));
+}
 } // namespace
 
 NxOneDriveProvider::NxOneDriveProvider (juce::String id, Options opts)
@@ -43,7 +50,7 @@ NxOneDriveProvider::NxOneDriveProvider (juce::String id, Options opts)
       uploads ([this] (const juce::String& path) { return NxWriteThroughQueue::readFrom (cache(), path); },
                [this] (const juce::String& path, const juce::MemoryBlock& data, ResultCallback done)
                { uploadByPath (path, data, std::move (done)); },
-               NxWriteThroughQueue::reportTo (*this))
+               NxWriteThroughQueue::reportTo (*this), options.uploadTimeLimitMs)
 {
 }
 
@@ -89,6 +96,7 @@ juce::File NxOneDriveProvider::getTokenFile() const
 
 void NxOneDriveProvider::saveTokens()
 {
+    const juce::ScopedLock fl (tokenFileLock);
     tokenFile.save (tokens());
 }
 
@@ -107,15 +115,33 @@ bool NxOneDriveProvider::loadTokens()
 
 void NxOneDriveProvider::setTokens (const juce::String& access, const juce::String& refresh)
 {
+    storeTokens (access, refresh, now() + tokenLifetimeMs);
+}
+
+void NxOneDriveProvider::setTokens (const NxSignInTokens& signIn)
+{
+    const auto t = now();
+    storeTokens (signIn.accessToken, signIn.refreshToken,
+                 signIn.expiresInSeconds > 0
+                     ? NxSignInTokens::expiryAfter (t, (double)signIn.expiresInSeconds)
+                     : t + tokenLifetimeMs);
+}
+
+void NxOneDriveProvider::storeTokens (const juce::String& access, const juce::String& refresh,
+                                      juce::int64 expiry)
+{
+    // The file is written under its lock, so a sign-out from another thread either comes first
+    // (and the tokens are stored again, as asked) or removes the file after it was written.
+    const juce::ScopedLock fl (tokenFileLock);
     {
         const juce::ScopedLock sl (tokenLock);
         tokenState.accessToken = access;
         if (refresh.isNotEmpty())
             tokenState.refreshToken = refresh;
-        tokenState.tokenExpiry = now() + tokenLifetimeMs;
+        tokenState.tokenExpiry = expiry;
     }
     authStatus = authenticated;
-    saveTokens();
+    tokenFile.save (tokens());
 }
 
 bool NxOneDriveProvider::isTokenValid() const
@@ -126,6 +152,7 @@ bool NxOneDriveProvider::isTokenValid() const
 
 void NxOneDriveProvider::signOut()
 {
+    const juce::ScopedLock fl (tokenFileLock);
     {
         const juce::ScopedLock sl (tokenLock);
         tokenState.accessToken.clear();
@@ -189,7 +216,7 @@ void NxOneDriveProvider::refreshAccessToken (ResultCallback callback)
                       "&refresh_token=" + parameterEscaped (t.refreshToken) + "&grant_type=refresh_token";
     const auto epoch = t.epoch;
 
-    juce::Thread::launch (
+    launchOrReport (
         [weak, callback, url, body, epoch]
         {
             cloudhttp::Response response;
@@ -209,10 +236,11 @@ void NxOneDriveProvider::refreshAccessToken (ResultCallback callback)
                 response = cloudhttp::perform (request);
             }
 
-            if (!response.opened)
+            if (!response.opened || response.tooLarge)
             {
                 if (callback)
-                    post ([callback] { callback (false, networkError); });
+                    post ([callback, tooLarge = response.tooLarge]
+                          { callback (false, tooLarge ? cloudhttp::replyTooLargeMessage : networkError); });
                 return;
             }
 
@@ -249,6 +277,11 @@ void NxOneDriveProvider::refreshAccessToken (ResultCallback callback)
                     "Refresh token failed. Status: " + juce::String (response.status) + ", Response: " + text;
                 post ([callback, message] { callback (false, message); });
             }
+        },
+        [callback]
+        {
+            if (callback)
+                callback (false, cloudhttp::threadStartFailedMessage);
         });
 }
 
@@ -290,13 +323,12 @@ void NxOneDriveProvider::runAuthenticated (const juce::String& url, const juce::
     request.method = verb;
     request.headers = headers;
     cloudhttp::setHeader (request.headers, "Authorization", "Bearer " + tokens().accessToken);
-    if (!body.isEmpty()) // (the framework copies an empty block with a null memcpy)
-        request.body = body;
+    request.setBody (body);
     request.parametersInPostData = cloudhttp::verbCarriesBody (verb);
     request.connectTimeoutMs = 30000;
 
     // sendRequest: the exchange on a thread of its own, with copies only.
-    juce::Thread::launch (
+    launchOrReport (
         [weak, callback, request]
         {
             cloudhttp::Response response;
@@ -319,14 +351,22 @@ void NxOneDriveProvider::runAuthenticated (const juce::String& url, const juce::
             }
 
             const auto text = response.text();
-            const auto json = text.isNotEmpty() ? juce::JSON::parse (text) : juce::var();
+            const auto json = response.tooLarge   ? juce::var (cloudhttp::replyTooLargeMessage)
+                              : text.isNotEmpty() ? juce::JSON::parse (text)
+                                                  : juce::var();
             const int status = response.status;
+            const bool success = response.isSuccess();
             post (
-                [weak, callback, status, json]
+                [weak, callback, success, status, json]
                 {
                     if (weak.lock() != nullptr && callback)
-                        callback (status >= 200 && status <= 299, status, json);
+                        callback (success, status, json);
                 });
+        },
+        [weak, callback]
+        {
+            if (weak.lock() != nullptr && callback)
+                callback (false, 0, juce::var (cloudhttp::threadStartFailedMessage));
         });
 }
 
@@ -436,10 +476,10 @@ void NxOneDriveProvider::getFileInfo (const juce::String& path,
                       });
 }
 
-void NxOneDriveProvider::download (const juce::String& address, DataCallback callback)
+void NxOneDriveProvider::download (const juce::String& address, juce::int64 maxBytes, DataCallback callback)
 {
-    juce::Thread::launch (
-        [address, callback]
+    launchOrReport (
+        [address, maxBytes, callback]
         {
             // The address comes from the service: only https: (or loopback http:) is opened, never
             // a local file, and only a 2xx answer counts as the document's content.
@@ -450,6 +490,7 @@ void NxOneDriveProvider::download (const juce::String& address, DataCallback cal
                 cloudhttp::Request request;
                 request.url = address;
                 request.connectTimeoutMs = 30000;
+                request.maxReplyBytes = maxBytes;
                 auto response = cloudhttp::perform (request);
                 ok = response.isSuccess();
                 if (ok)
@@ -464,6 +505,11 @@ void NxOneDriveProvider::download (const juce::String& address, DataCallback cal
                         else
                             callback (false, {}, downloadFailedMessage);
                     });
+        },
+        [callback]
+        {
+            if (callback)
+                callback (false, {}, cloudhttp::threadStartFailedMessage);
         });
 }
 
@@ -482,8 +528,9 @@ void NxOneDriveProvider::loadFile (const juce::String& path, DataCallback callba
             else
                 self->getFileInfo (p, std::move (done));
         };
-        steps.download = [] (const juce::String&, const FileInfo& info, DataCallback done)
-        { download (info.id, std::move (done)); };
+        steps.download = [maxBytes = options.maxDocumentBytes] (const juce::String&, const FileInfo& info,
+                                                                DataCallback done)
+        { download (info.id, maxBytes, std::move (done)); };
         NxCachedLoad::start (path, std::move (callback), std::move (steps));
         return;
     }
@@ -505,7 +552,7 @@ void NxOneDriveProvider::loadFile (const juce::String& path, DataCallback callba
                              post ([callback] { callback (false, {}, notFoundMessage); });
                          return;
                      }
-                     download (info.id, callback);
+                     download (info.id, self->options.maxDocumentBytes, callback);
                  });
 }
 
@@ -576,8 +623,7 @@ bool NxOneDriveProvider::uploadFileSync (const juce::String& path, const juce::M
     request.method = "PUT";
     request.headers.set ("Content-Type", "application/octet-stream");
     request.headers.set ("Authorization", "Bearer " + tokens().accessToken);
-    if (!data.isEmpty())
-        request.body = data;
+    request.setBody (data);
     request.parametersInPostData = true;
     request.connectTimeoutMs = 15000;
     return cloudhttp::perform (request).isSuccess();

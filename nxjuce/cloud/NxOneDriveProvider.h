@@ -6,7 +6,7 @@
 // for a fixed 3,500,000 ms from the moment it is stored), a refresh token, refreshes through the
 // token endpoint, and answers "device flow authentication required" when it holds neither; the
 // owner then runs the device-flow sign-in and hands the tokens to setTokens. The tokens are written
-// to a protected token file.
+// to a protected token file; a sign-out wins over a refresh that is on its way.
 //
 // Documents are addressed by path below the drive's root; an item is looked up with one Graph
 // request, its content is read from the item's pre-authorised download address (https only, no
@@ -20,7 +20,9 @@
 // and are dropped when the provider is gone by then. The token fields are guarded by tokenLock.
 #include "nxjuce/cloud/NxCachedLoad.h"
 #include "nxjuce/cloud/NxCloudEndpoints.h"
+#include "nxjuce/cloud/NxCloudHttp.h"
 #include "nxjuce/cloud/NxCloudStorageProvider.h"
+#include "nxjuce/cloud/NxSignInTokens.h"
 #include "nxjuce/cloud/NxTokenFile.h"
 #include "nxjuce/cloud/NxWriteThroughQueue.h"
 
@@ -28,21 +30,27 @@
 
 namespace nxjuce
 {
+/** Where the OneDrive provider keeps its tokens, which addresses it talks to, and its clock. */
+struct NxOneDriveOptions
+{
+    NxCloudEndpoints endpoints;
+    juce::File tokenFolder; // empty: <appdata>/KORVANTE/CloudDoc
+    std::string keyFile;    // data protection key; empty: its default place
+    /** Milliseconds since 1970 (juce::Time::currentTimeMillis; tests move it). */
+    std::function<juce::int64()> clock;
+    juce::int64 maxDocumentBytes = cloudhttp::maxDocumentBytes;            // a longer download fails
+    int uploadTimeLimitMs = NxWriteThroughQueue::defaultUploadTimeLimitMs; // per background upload
+};
+
 class NxOneDriveProvider : public NxCloudStorageProvider
 {
 public:
-    struct Options
-    {
-        NxCloudEndpoints endpoints;
-        juce::File tokenFolder; // empty: <appdata>/KORVANTE/CloudDoc
-        std::string keyFile;    // data protection key; empty: its default place
-        /** Milliseconds since 1970 (juce::Time::currentTimeMillis; tests move it). */
-        std::function<juce::int64()> clock;
-    };
+    using Options = NxOneDriveOptions;
 
     /** Result of one Graph request: success is a status from 200 to 299; json is the parsed body
         (void when empty or not JSON), or a string with the reason of a local failure (status 0
-        without a connection, 401 when the token could not be refreshed). */
+        without a connection or a thread, 401 when the token could not be refreshed, the reply's
+        status when it was longer than cloudhttp::maxJsonReplyBytes). */
     using ResponseCallback = std::function<void (bool success, int statusCode, const juce::var& json)>;
 
     explicit NxOneDriveProvider (juce::String clientId = {}, Options options = {});
@@ -78,6 +86,9 @@ public:
         as valid for 3,500,000 ms from now, becomes authenticated and writes the token file.
         Message thread. */
     void setTokens (const juce::String& accessToken, const juce::String& refreshToken);
+    /** The tokens of a device-flow sign-in: as above, but valid for the lifetime the service gave
+        less 100 s (3,500,000 ms when it gave none). */
+    void setTokens (const NxSignInTokens& signInTokens);
     /** An access token is held and the clock is before its expiry. Any thread. */
     bool isTokenValid() const;
     /** The refresh-token grant on a thread of its own; the answer is posted to the message thread. */
@@ -114,18 +125,20 @@ private:
 
     TokenState tokens() const;
     juce::int64 now() const;
+    void storeTokens (const juce::String& access, const juce::String& refresh, juce::int64 expiry);
     std::shared_ptr<NxCloudStorageProvider> cache() const;
     juce::String itemUrl (const juce::String& encodedPath) const;
     void runAuthenticated (const juce::String& url, const juce::String& verb,
                            const juce::StringPairArray& headers, const juce::MemoryBlock& body,
                            ResponseCallback callback, bool refreshed);
-    static void download (const juce::String& address, DataCallback callback);
+    static void download (const juce::String& address, juce::int64 maxBytes, DataCallback callback);
 
     const juce::String clientId;
     const Options options;
     const NxTokenFile tokenFile;
 
     std::atomic<int> authStatus{notAuthenticated};
+    juce::CriticalSection tokenFileLock;     // held while the token file is written or removed
     mutable juce::CriticalSection tokenLock; // guards tokenState (message thread and upload worker)
     TokenState tokenState;
 

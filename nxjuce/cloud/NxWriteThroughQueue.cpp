@@ -3,22 +3,29 @@
 #include "nxjuce/cloud/NxCloudHttp.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace nxjuce
 {
 namespace
 {
-// Signals its event when the last copy of the upload's completion goes, called or not.
+// One upload's end as the worker waits for it. Signals its event when the last copy of the
+// upload's completion goes, called or not. Whoever settles it first (the completion or the
+// worker's time limit) reports; the other stays silent.
 struct CompletionSignal
 {
-    explicit CompletionSignal (std::shared_ptr<juce::WaitableEvent> e) : event (std::move (e)) {}
+    CompletionSignal() = default;
     ~CompletionSignal() { event->signal(); }
-    std::shared_ptr<juce::WaitableEvent> event;
+    bool settle() noexcept { return !settled->exchange (true); }
+
+    std::shared_ptr<juce::WaitableEvent> event = std::make_shared<juce::WaitableEvent> (true);
+    std::shared_ptr<std::atomic<bool>> settled = std::make_shared<std::atomic<bool>> (false);
 };
 } // namespace
 
-NxWriteThroughQueue::NxWriteThroughQueue (ReadCache r, Upload u, Report rep)
-    : readCache (std::move (r)), upload (std::move (u)), report (std::move (rep))
+NxWriteThroughQueue::NxWriteThroughQueue (ReadCache r, Upload u, Report rep, int timeLimitMs)
+    : readCache (std::move (r)), upload (std::move (u)), report (std::move (rep)),
+      uploadTimeLimitMs (juce::jmax (1, timeLimitMs))
 {
 }
 
@@ -52,15 +59,22 @@ NxWriteThroughQueue::~NxWriteThroughQueue()
 
 void NxWriteThroughQueue::queue (const juce::String& path, std::shared_ptr<void> keepAlive)
 {
-    const juce::ScopedLock sl (lock);
-    if (std::find (pending.begin(), pending.end(), path) == pending.end())
-        pending.push_back (path);
-    if (isUploading)
-        return;
-    isUploading = true;
-    const auto myGeneration = generation;
-    cloudhttp::launchTask ([this, myGeneration, keepAlive = std::move (keepAlive)]
-                           { processPendingUploads (myGeneration); });
+    {
+        const juce::ScopedLock sl (lock);
+        if (std::find (pending.begin(), pending.end(), path) == pending.end())
+            pending.push_back (path);
+        if (isUploading)
+            return;
+        isUploading = true;
+        const auto myGeneration = generation;
+        if (cloudhttp::launchTask ([this, myGeneration, keepAlive = std::move (keepAlive)]
+                                   { processPendingUploads (myGeneration); }))
+            return;
+        isUploading = false; // the paths stay queued; the next queue() starts a worker again
+    }
+    if (report)
+        report (NxCloudStorageProvider::syncError,
+                juce::String ("Sync Error: ") + cloudhttp::threadStartFailedMessage);
 }
 
 bool NxWriteThroughQueue::isRunning() const
@@ -124,14 +138,17 @@ void NxWriteThroughQueue::processPendingUploads (juce::uint32 myGeneration)
 
 void NxWriteThroughQueue::uploadAndWait (const juce::String& path, const juce::MemoryBlock& data)
 {
-    auto finished = std::make_shared<juce::WaitableEvent> (true);
+    std::shared_ptr<juce::WaitableEvent> finished;
+    std::shared_ptr<std::atomic<bool>> settled;
     {
-        auto signal = std::make_shared<CompletionSignal> (finished);
+        auto signal = std::make_shared<CompletionSignal>();
+        finished = signal->event;
+        settled = signal->settled;
         auto reportFn = report;
         upload (path, data,
                 [signal, reportFn, path] (bool ok, juce::String message)
                 {
-                    if (reportFn)
+                    if (reportFn && signal->settle())
                     {
                         if (ok)
                             reportFn (NxCloudStorageProvider::synced, "Synced: " + path);
@@ -141,6 +158,7 @@ void NxWriteThroughQueue::uploadAndWait (const juce::String& path, const juce::M
                     signal->event->signal();
                 });
     }
-    finished->wait();
+    if (!finished->wait (uploadTimeLimitMs) && !settled->exchange (true) && report)
+        report (NxCloudStorageProvider::syncError, timedOutMessage);
 }
 } // namespace nxjuce

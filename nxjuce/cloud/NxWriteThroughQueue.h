@@ -5,7 +5,11 @@
 // - The queue is an ordered list of distinct paths: queueing a path that is already waiting keeps
 //   its place (its upload reads the newest cached bytes anyway); a different path is never dropped.
 // - The worker waits for each upload to end before it takes the next path, so two uploads of one
-//   document cannot overtake each other and a new file is not created twice.
+//   document cannot overtake each other and a new file is not created twice. It waits at most the
+//   upload time limit: an upload that has not ended by then is reported as failed
+//   ("Sync Error: Upload timed out."), its late end is not reported, and the worker goes on.
+// - When no worker thread can be started, the paths stay queued, the failure is reported
+//   ("Sync Error: Could not start a worker thread.") and the next queue() tries again.
 // - Reports per path: (syncing, "Uploading " + path) on the worker thread; then (synced,
 //   "Synced: " + path) or (syncError, "Sync Error: " + reason) where the upload ends (the message
 //   thread for the providers), or (syncError, "Sync Error: Could not read from cache for upload.")
@@ -35,7 +39,11 @@ public:
     using Report =
         std::function<void (NxCloudStorageProvider::SyncStatus status, const juce::String& message)>;
 
-    NxWriteThroughQueue (ReadCache readCache, Upload upload, Report report);
+    /** The longest wait for one upload (ten minutes). */
+    static constexpr int defaultUploadTimeLimitMs = 10 * 60 * 1000;
+
+    NxWriteThroughQueue (ReadCache readCache, Upload upload, Report report,
+                         int uploadTimeLimitMs = defaultUploadTimeLimitMs);
 
     /** A provider's read step: the bytes cache answers for path (a local storage provider answers
         synchronously); an empty block when cache is null or has no bytes for path. */
@@ -64,6 +72,7 @@ public:
     void stop();
 
     static constexpr const char* cacheReadErrorMessage = "Sync Error: Could not read from cache for upload.";
+    static constexpr const char* timedOutMessage = "Sync Error: Upload timed out.";
 
 private:
     void processPendingUploads (juce::uint32 myGeneration);
@@ -72,6 +81,7 @@ private:
     const ReadCache readCache;
     const Upload upload;
     const Report report;
+    const int uploadTimeLimitMs;
 
     juce::CriticalSection lock;       // guards everything below
     std::deque<juce::String> pending; // distinct paths, oldest first

@@ -5,9 +5,14 @@
 #include "app/StandaloneAccess.h"
 #include "app/ZelStandAloneApp.h"
 
+#include "processor/UserMessages.h"
+#include "support/DamagedFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -157,4 +162,146 @@ TEST (StandaloneApp, QuitRequestClosesModalComponentsFirst)
     app = nullptr;
     zeltest::pumpFor (250);
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
+
+//==================================================================================================
+namespace
+{
+const std::string goodAppSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n"
+                                    "<PROPERTIES>\n"
+                                    "  <VALUE name=\"PluginDownloadWarning\" val=\"0\"/>\n"
+                                    "  <VALUE name=\"owner\" val=\"Someone\"/>\n"
+                                    "</PROPERTIES>\n";
+
+juce::File appSettingsFile()
+{
+    return zeltest::configHome().getChildFile ("ZEL3/ZEL3.settings");
+}
+
+juce::StringArray takeMessages()
+{
+    juce::StringArray lines;
+    for (const auto& m : usermessages::takeAll())
+        lines.add (m.title + ": " + m.text);
+    return lines;
+}
+
+/** Collects what this process writes to standard error between construction and finish. */
+struct StderrCapture
+{
+    StderrCapture()
+    {
+        std::fflush (stderr);
+        saved = ::dup (2);
+        file = std::tmpfile();
+        ::dup2 (::fileno (file), 2);
+    }
+    std::string finish()
+    {
+        std::fflush (stderr);
+        ::dup2 (saved, 2);
+        ::close (saved);
+        std::string text;
+        std::rewind (file);
+        char buffer[4096];
+        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), file)) > 0;)
+            text.append (buffer, n);
+        std::fclose (file);
+        return text;
+    }
+    int saved = -1;
+    std::FILE* file = nullptr;
+};
+} // namespace
+
+TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTold)
+{
+    for (const auto& c : zeltest::damageCases)
+    {
+        SCOPED_TRACE (c.name);
+        // One row's failures do not hide the next rows'.
+        [&]
+        {
+            zeltest::freshFolder (".config/ZEL3").deleteRecursively();
+            zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
+            const auto file = appSettingsFile();
+            const auto planted = zeltest::plantDamage (file, c.damage, goodAppSettings, "PROPERTIES");
+            if (!planted.skipReason.empty())
+            {
+                std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+                return;
+            }
+            takeMessages();
+
+            auto app = std::make_unique<TestApp>();
+            ASSERT_NE (getStandaloneSettings(), nullptr);
+            EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning")) << "the defaults";
+            const auto kept = zeltest::keptAside (planted);
+
+            if (c.damage == zeltest::Damage::unreachable)
+            {
+                EXPECT_TRUE (kept.isEmpty());
+                EXPECT_FALSE (setStandaloneSetting ("PluginDownloadWarning", false));
+                // The framework's delayed save fails without a word; the application tells it.
+                juce::StringArray told;
+                zeltest::runUntil (
+                    [&]
+                    {
+                        told.addArray (takeMessages());
+                        return !told.isEmpty();
+                    },
+                    8000);
+                ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+                EXPECT_TRUE (told[0].startsWith ("Settings not saved: ")) << told[0];
+                EXPECT_TRUE (told[0].contains (file.getFullPathName())) << told[0];
+                EXPECT_EQ (zeltest::keptBytes (planted.blocker), planted.bytes) << "what is in the way stays";
+                app = nullptr;
+                planted.blocker.deleteFile();
+                return;
+            }
+
+            const auto told = takeMessages();
+            ASSERT_EQ (kept.size(), 1) << "kept aside once, under a name of its own";
+            EXPECT_TRUE (kept[0].getFileName().contains (".unreadable-")) << kept[0].getFullPathName();
+            EXPECT_TRUE (zeltest::keptBytes (kept[0]) == planted.bytes) << "the damaged bytes survive";
+            ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+            EXPECT_TRUE (told[0].startsWith ("Damaged settings file: ")) << told[0];
+            EXPECT_TRUE (told[0].contains (kept[0].getFullPathName())) << told[0];
+
+            EXPECT_TRUE (setStandaloneSetting ("PluginDownloadWarning", false));
+            EXPECT_TRUE (file.loadFileAsString().contains ("name=\"PluginDownloadWarning\" val=\"0\""));
+            if (c.damage == zeltest::Damage::symlinkToDamage)
+            {
+                EXPECT_TRUE (file.isSymbolicLink()) << "the link stays and leads to the new file";
+                EXPECT_TRUE (planted.damagedFile.loadFileAsString().contains ("PluginDownloadWarning"));
+            }
+            app = nullptr;
+        }();
+    }
+    zeltest::freshFolder (".config/ZEL3").deleteRecursively();
+    zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
+}
+
+TEST (StandaloneApp, QuitSaysOnStandardErrorWhatItCouldNotSave)
+{
+    zeltest::freshFolder (".config/ZEL3").deleteRecursively();
+    const auto blocker = zeltest::configHome().getChildFile ("ZEL3");
+    ASSERT_TRUE (blocker.replaceWithText ("a regular file where the folder should be"));
+    takeMessages();
+    TestApp app;
+    ASSERT_NE (getStandaloneSettings(), nullptr);
+    getStandaloneSettings()->setValue ("windowX", 10);
+    usermessages::post ("Bank not saved", "a message no editor was left to show");
+
+    StderrCapture capture;
+    app.shutdown();
+    const auto text = capture.finish();
+    EXPECT_NE (text.find ("ZEL3: the settings could not be saved to " +
+                          appSettingsFile().getFullPathName().toStdString()),
+               std::string::npos)
+        << text;
+    EXPECT_NE (text.find ("ZEL3: Bank not saved: a message no editor was left to show"), std::string::npos)
+        << text;
+    EXPECT_TRUE (takeMessages().isEmpty());
+    blocker.deleteFile();
 }

@@ -1,5 +1,6 @@
-// The single-instance channel: roles, the hand-over to the message thread, and what the listener
-// refuses (another user id, oversized, malformed or truncated messages).
+// The single-instance channel: roles, the hand-over to the message thread, what the listener
+// refuses (another user id, oversized, malformed or truncated messages), peers that say nothing,
+// a message thread that takes nothing, and the folder on a fresh account.
 #include "app/InstanceChannel.h"
 
 #include "support/TestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -62,6 +64,62 @@ std::string header (uint32_t size)
     return {char (size & 0xff), char ((size >> 8) & 0xff), char ((size >> 16) & 0xff),
             char ((size >> 24) & 0xff)};
 }
+
+/** A peer that connects and then says nothing; closes its end when it goes. */
+struct IdlePeer
+{
+    int fd = -1;
+    explicit IdlePeer (const juce::File& socketFile)
+    {
+        fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy (address.sun_path, socketFile.getFullPathName().toRawUTF8());
+        if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+        {
+            ::close (fd);
+            fd = -1;
+        }
+    }
+    ~IdlePeer()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    /** The listener's answer byte once it came within waitMs, -1 when none came. */
+    int answer (int waitMs) const
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll (&p, 1, waitMs) != 1)
+            return -1;
+        char a = -1;
+        return ::recv (fd, &a, 1, MSG_DONTWAIT) == 1 ? a : -1;
+    }
+};
+
+/** Sets an environment variable for one scope and puts the old value back. */
+struct ScopedEnvironment
+{
+    std::string name, previous;
+    bool wasSet;
+    ScopedEnvironment (const char* n, const char* value) : name (n)
+    {
+        const char* old = std::getenv (n);
+        wasSet = old != nullptr;
+        previous = wasSet ? old : "";
+        if (value != nullptr)
+            ::setenv (n, value, 1);
+        else
+            ::unsetenv (n);
+    }
+    ~ScopedEnvironment()
+    {
+        if (wasSet)
+            ::setenv (name.c_str(), previous.c_str(), 1);
+        else
+            ::unsetenv (name.c_str());
+    }
+};
 } // namespace
 
 TEST (InstanceChannel, SecondCopyHandsItsCommandLineToTheFirst)
@@ -208,4 +266,97 @@ TEST (InstanceChannel, DefaultFolderIsPrivate)
 
     if (saved != nullptr)
         ::setenv ("XDG_RUNTIME_DIR", previous.c_str(), 1);
+}
+
+TEST (InstanceChannel, DefaultFolderIsMadeWithItsParentsOnAFreshAccount)
+{
+    // No application data folder yet (a new account) and no runtime folder.
+    const auto fresh = zeltest::testHome().getChildFile ("fresh home");
+    ASSERT_FALSE (fresh.exists());
+    const ScopedEnvironment config ("XDG_CONFIG_HOME",
+                                    fresh.getChildFile (".config").getFullPathName().toRawUTF8());
+    const ScopedEnvironment runtime ("XDG_RUNTIME_DIR", nullptr);
+
+    const auto folder = InstanceChannel::defaultFolder();
+    EXPECT_EQ (folder, fresh.getChildFile (".config/ZEL3/run"));
+    for (const char* level : {"", "/.config", "/.config/ZEL3", "/.config/ZEL3/run"})
+    {
+        struct stat st
+        {
+        };
+        const auto path = fresh.getFullPathName() + level;
+        ASSERT_EQ (::stat (path.toRawUTF8(), &st), 0) << path;
+        EXPECT_TRUE (S_ISDIR (st.st_mode)) << path;
+        EXPECT_EQ (st.st_mode & 0777, 0700u) << path;
+    }
+
+    // A folder that cannot be made (below a regular file) gives no channel, not a crash.
+    fresh.getChildFile ("file").replaceWithText ("x");
+    const ScopedEnvironment blocked ("XDG_CONFIG_HOME",
+                                     fresh.getChildFile ("file/.config").getFullPathName().toRawUTF8());
+    EXPECT_EQ (InstanceChannel::defaultFolder(), juce::File());
+}
+
+TEST (InstanceChannel, PeersThatSayNothingDoNotHoldUpAHandOver)
+{
+    const auto folder = privateFolder ("run");
+    Received received;
+    InstanceChannel first (folder, "ZEL3");
+    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+    ASSERT_TRUE (first.startListening (received.handler()));
+    const auto socketFile = first.getSocketFile();
+
+    // Three peers connect ahead of the launch and stay silent; the launch is served at once,
+    // while they are still waiting for their answer.
+    std::vector<std::unique_ptr<IdlePeer>> idle;
+    for (int i = 0; i < 3; ++i)
+    {
+        idle.push_back (std::make_unique<IdlePeer> (socketFile));
+        ASSERT_GE (idle.back()->fd, 0);
+    }
+    InstanceChannel second (folder, "ZEL3");
+    ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
+    EXPECT_TRUE (second.send ("/tmp/first.zelprog"));
+    for (const auto& peer : idle)
+        EXPECT_EQ (peer->answer (0), -1) << "an idle peer was answered before the launch";
+
+    // As many idle peers as can be served at once: the oldest give way to newer ones, and a
+    // launch still gets through.
+    for (int i = 0; i < InstanceChannel::maxPeers; ++i)
+        idle.push_back (std::make_unique<IdlePeer> (socketFile));
+    EXPECT_TRUE (second.send ("/tmp/second.zelprog"));
+    EXPECT_EQ (idle.front()->answer (1000), 0); // displaced, and told so
+
+    // Every other silent peer is refused too, once displaced or its time is up.
+    for (size_t i = 1; i < idle.size(); ++i)
+        EXPECT_EQ (idle[i]->answer (InstanceChannel::receiveTimeoutMs + 3000), 0) << i;
+    EXPECT_EQ (first.getNumRefused(), (int)idle.size());
+
+    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == 2; }, 3000));
+    EXPECT_EQ (received.texts, juce::StringArray ({"/tmp/first.zelprog", "/tmp/second.zelprog"}));
+}
+
+TEST (InstanceChannel, ABusyMessageThreadTakesABoundedNumberOfTexts)
+{
+    const auto folder = privateFolder ("run");
+    Received received;
+    InstanceChannel first (folder, "ZEL3");
+    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+    ASSERT_TRUE (first.startListening (received.handler()));
+
+    // This thread is the message thread and takes nothing while it sends.
+    InstanceChannel second (folder, "ZEL3");
+    ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
+    int taken = 0;
+    for (int i = 0; i < InstanceChannel::maxQueuedMessages + 3; ++i)
+        taken += second.send ("/tmp/" + juce::String (i) + ".zelprog") ? 1 : 0;
+    EXPECT_EQ (taken, InstanceChannel::maxQueuedMessages);
+    EXPECT_EQ (first.getNumRefused(), 3);
+
+    // Once the message thread has taken them, there is room again.
+    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == taken; }, 3000));
+    EXPECT_EQ (received.texts[0], "/tmp/0.zelprog");
+    EXPECT_TRUE (second.send ("/tmp/later.zelprog"));
+    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == taken + 1; }, 3000));
+    EXPECT_EQ (received.texts[taken], "/tmp/later.zelprog");
 }

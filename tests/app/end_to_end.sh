@@ -10,7 +10,12 @@
 #       although another position was saved)
 #   end_to_end.sh no-audio <ZEL3>
 #       no audio device at all: the window still opens and SIGINT quits cleanly
+#   end_to_end.sh race     <probe> <program template>
+#       two launches at the same moment, both given a program path: one copy keeps running and
+#       loads the program the other handed over; the other ends with status 0
 #
+# "full" and "race" start from a home that holds no folder at all, without XDG_RUNTIME_DIR, as
+# on a new account: the application makes every folder it needs (and the wave cache) itself.
 # The probe is the application with an observer that prints "probe blocks=<n> program=<name>"
 # every 100 ms. Set ZEL_KEEP_TEST_HOME to keep the work folder.
 set -uo pipefail
@@ -24,20 +29,22 @@ fail() { echo "FAIL: $*"; exit 1; }
 root="${ZEL_TEST_HOME_ROOT:-/tmp}"
 mkdir -p "$root"
 work="$(mktemp -d "$root/app-e2e-XXXXXX")"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/run" TZ=UTC
-mkdir -p "$XDG_CONFIG_HOME/ZEL" "$XDG_RUNTIME_DIR"
-chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
-if [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TZ=UTC
+unset XDG_RUNTIME_DIR
+mkdir -p "$HOME"
+chmod 700 "$HOME"
+if [ "$mode" = no-audio ] && [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
+  mkdir -p "$XDG_CONFIG_HOME/ZEL"
   ln -s "$ZEL_SHARED_CACHE" "$XDG_CONFIG_HOME/ZEL/wavecache.dat"
 fi
 settings="$XDG_CONFIG_HOME/ZEL3/ZEL3.settings"
 snapshots="${ZEL_SNAPSHOT_DIR:-$work/snapshots}"
 mkdir -p "$snapshots"
 
-xvfb_pid="" jack_pid="" app_pid=""
+xvfb_pid="" jack_pid="" app_pid="" other_pid=""
 cleanup() {
-  for p in $app_pid $jack_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
-  for p in $app_pid $jack_pid $xvfb_pid; do wait "$p" 2>/dev/null; done
+  for p in $app_pid $other_pid $jack_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
+  for p in $app_pid $other_pid $jack_pid $xvfb_pid; do wait "$p" 2>/dev/null; done
   if [ -z "${ZEL_KEEP_TEST_HOME:-}" ]; then rm -rf "$work"; else echo "work folder kept: $work"; fi
 }
 trap cleanup EXIT
@@ -189,6 +196,43 @@ full)
   sleep 0.5
   program_is "$work/run2.log" "Hand Over E2E" || fail "the first launch loaded the file it was given"
   quit_app "$work/run2.log"
+  ;;
+race)
+  # The probe and the program template come as the second and third arguments here.
+  template="$probe" probe="$app"
+  program="$work/race.zelprog"
+  sed 's#<Name>[^<]*</Name>#<Name>Race E2E</Name>#' "$template" >"$program"
+  [ ! -e "$XDG_CONFIG_HOME" ] || fail "the home is not fresh"
+  "$probe" "\"$program\"" >"$work/a.log" 2>&1 &
+  app_pid=$!
+  "$probe" "\"$program\"" >"$work/b.log" 2>&1 &
+  other_pid=$!
+
+  # One of them hands its command line over and ends with status 0.
+  ended_pid="" ended_log="" running_log=""
+  end=$((SECONDS + 30))
+  while [ -z "$ended_pid" ]; do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      ended_pid=$app_pid ended_log="$work/a.log" running_log="$work/b.log" app_pid=$other_pid
+    elif ! kill -0 "$other_pid" 2>/dev/null; then
+      ended_pid=$other_pid ended_log="$work/b.log" running_log="$work/a.log"
+    fi
+    [ "$SECONDS" -ge "$end" ] && { cat "$work/a.log" "$work/b.log"; fail "both copies are still running"; }
+    sleep 0.1
+  done
+  other_pid=""
+  wait "$ended_pid"
+  status=$?
+  [ "$status" -eq 0 ] || { cat "$ended_log"; fail "the second copy exited $status"; }
+  grep -q '^probe blocks=' "$ended_log" && fail "the second copy ran a processor of its own"
+
+  until_ok 30 main_window >/dev/null || { cat "$running_log"; fail "the main window did not appear"; }
+  until_ok 10 program_is "$running_log" "Race E2E" || { tail -n 3 "$running_log"; cat "$ended_log"; fail "the running copy did not load the handed-over program"; }
+  [ "$(xdotool search --onlyvisible --name '^ZEL3$' 2>/dev/null | wc -l)" -eq 1 ] || fail "more than one main window"
+  run_folder="$XDG_CONFIG_HOME/ZEL3/run"
+  [ "$(stat -c %a "$run_folder")" = 700 ] || fail "the channel folder is not private: $(stat -c %a "$run_folder")"
+  kill -0 "$app_pid" 2>/dev/null || fail "the running copy ended"
+  quit_app "$running_log"
   ;;
 no-audio)
   # No JACK server runs under this name and there is no sound card: no audio device at all.

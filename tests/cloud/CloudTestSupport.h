@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,27 @@ inline juce::MemoryBlock bytes (const std::string& s)
 inline std::string str (const juce::MemoryBlock& b)
 {
     return std::string ((const char*)b.getData(), b.getSize());
+}
+
+/** Waits until no provider thread runs and everything posted to the message thread up to then has
+    run, again while that work starts new threads: after it, no answer of earlier calls is still on
+    its way (an event to wait for instead of a guessed pause). */
+inline bool settle (int timeoutMs = 10000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    auto left = [deadline]
+    { return (int)juce::jmax<juce::int64> (1, (juce::int64)deadline - juce::Time::getMillisecondCounter()); };
+    for (;;)
+    {
+        if (!zeltest::runUntil ([] { return nxjuce::cloudhttp::tasksInFlight() == 0; }, left()))
+            return false;
+        auto marker = std::make_shared<std::atomic<bool>> (false);
+        nxjuce::cloudhttp::postToMessageThread ([marker] { *marker = true; });
+        if (!zeltest::runUntil ([marker] { return marker->load(); }, left()))
+            return false;
+        if (nxjuce::cloudhttp::tasksInFlight() == 0)
+            return true;
+    }
 }
 
 /** Waits until every provider thread has ended and the provider (given weakly) is gone. */

@@ -189,7 +189,7 @@ TEST_F (GoogleAuthTest, AuthenticateLadder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        FakeDrive fake;
+        FakeGoogleDrive fake;
         nxjuce::NxGoogleDriveProvider::Options options;
         options.endpoints.googleOAuthBase = fake.baseUrl();
         options.tokenFolder = tokenFolder;
@@ -249,7 +249,7 @@ TEST_F (GoogleAuthTest, RefreshSendsEscapedFormAndSkipsWithoutRefreshToken)
     EXPECT_EQ (requests[0].body.rfind ("client_id=id%20%26%3D%2B%C3%BC&client_secret=sec%20ret%2F%3F&", 0),
                0u)
         << requests[0].body;
-    const auto form = FakeDrive::decodeForm (requests[0].body);
+    const auto form = decodeForm (requests[0].body);
     EXPECT_EQ (form.at ("client_id"), "id &=+\xc3\xbc");
     EXPECT_EQ (form.at ("client_secret"), "sec ret/?");
     EXPECT_EQ (form.at ("refresh_token"), "r&t=1 \xc3\xbc");
@@ -417,4 +417,114 @@ TEST_F (GoogleAuthTest, ResultArrivesAfterTheOwnerLetGo)
     ASSERT_TRUE (r.waitFor());
     EXPECT_TRUE (r[0].success);
     EXPECT_TRUE (drain (weak));
+}
+
+TEST_F (GoogleAuthTest, DeviceFlowTokensAreTakenWithTheirLifetime)
+{
+    drive.setIntercept ({});
+    drive.acceptToken ("DA");
+    drive.acceptRefreshToken ("DR");
+    struct Case
+    {
+        const char* name;
+        juce::int64 expiresIn;
+        juce::int64 expectedLifetimeMs; // expiry - now
+        bool valid;
+    } cases[] = {
+        {"the service's lifetime less the margin", 3599, 3499000, true},
+        {"no lifetime given: an hour", 0, 3500000, true},
+        {"shorter than the margin: refreshed on first use", 60, -40000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = juce::Time::currentTimeMillis();
+        provider->setTokens ({"DA", "DR", c.expiresIn});
+        const auto after = juce::Time::currentTimeMillis();
+        EXPECT_EQ (provider->getAuthStatus(), Provider::authenticated);
+        EXPECT_EQ (provider->isTokenValid(), c.valid);
+        const auto stored = storedTokens (provider->getTokenFile());
+        EXPECT_EQ (stored["access_token"].toString(), "DA");
+        EXPECT_EQ (stored["refresh_token"].toString(), "DR");
+        const auto expiry = (juce::int64)stored["token_expiry"];
+        EXPECT_GE (expiry, before + c.expectedLifetimeMs);
+        EXPECT_LE (expiry, after + c.expectedLifetimeMs);
+
+        // The first request goes out at once when the token is valid, after one refresh otherwise.
+        const auto refreshes = drive.count ("POST", "/token");
+        Recorder r;
+        provider->listFiles ("", r.list());
+        ASSERT_TRUE (r.waitFor());
+        EXPECT_TRUE (r[0].success) << r[0].message;
+        EXPECT_EQ (drive.count ("POST", "/token"), refreshes + (c.valid ? 0 : 1));
+    }
+
+    // An empty refresh token keeps the one held.
+    provider->setTokens ({"DA", {}, 3599});
+    EXPECT_EQ (storedTokens (provider->getTokenFile())["refresh_token"].toString(), "DR");
+}
+
+TEST_F (GoogleAuthTest, ASignOutWhileARefreshWritesTheTokenFileWins)
+{
+    // The sign-out lands between the refresh's new tokens and its write of the token file.
+    std::atomic<bool> armed{false};
+    nxjuce::NxGoogleDriveProvider* raw = nullptr;
+    remake (
+        [&] (Options& o)
+        {
+            o.beforeTokenFileWrite = [&]
+            {
+                if (armed.exchange (false))
+                    raw->signOut();
+            };
+        });
+    raw = provider.get();
+    drive.setIntercept ({});
+    signIn ("A", "R", 100); // expired
+    drive.acceptRefreshToken ("R");
+    ASSERT_TRUE (provider->getTokenFile().existsAsFile());
+
+    armed = true;
+    Recorder r;
+    provider->authenticate (r.result());
+    ASSERT_TRUE (r.waitFor());
+    EXPECT_FALSE (armed.load()) << "the sign-out ran during the refresh";
+    EXPECT_EQ (drive.count ("POST", "/token"), 1);
+    EXPECT_FALSE (r[0].success);
+    EXPECT_FALSE (provider->getTokenFile().exists()) << "the refresh did not write the tokens back";
+    EXPECT_FALSE (provider->isTokenValid());
+    EXPECT_EQ (provider->getAuthStatus(), Provider::notAuthenticated);
+}
+
+TEST_F (GoogleAuthTest, OverlongRepliesAndThreadsThatCannotStartAreFailures)
+{
+    signIn ("A", "R", 100); // expired: the next request refreshes first
+    drive.setIntercept (
+        [] (const ParsedRequest& p) -> std::optional<zeltest::HttpResponse>
+        {
+            if (p.segments == std::vector<std::string>{"token"})
+                return zeltest::httpOk ("{\"access_token\":\"B\",\"expires_in\":3600,\"pad\":\"" +
+                                        std::string ((size_t)nxjuce::cloudhttp::maxJsonReplyBytes, 'x') +
+                                        "\"}");
+            return echo (p);
+        });
+    const auto refused = run ("/echo", "GET", {}, "");
+    EXPECT_FALSE (refused.success);
+    EXPECT_EQ (refused.message, "Authentication required.");
+    EXPECT_FALSE (provider->isTokenValid()) << "nothing of the overlong token reply was taken";
+
+    signIn ("A", "R", 3600);
+    drive.setIntercept (
+        [] (const ParsedRequest& p) -> std::optional<zeltest::HttpResponse>
+        { return zeltest::httpOk (std::string ((size_t)nxjuce::cloudhttp::maxJsonReplyBytes + 1, ' ')); });
+    const auto large = run ("/any", "GET", {}, "");
+    EXPECT_FALSE (large.success);
+    EXPECT_EQ (large.message, "The server's reply is too large.");
+
+    drive.setIntercept (echo);
+    nxjuce::cloudhttp::failThreadStartsForTesting (1);
+    const auto noThread = run ("/echo", "GET", {}, "");
+    EXPECT_FALSE (noThread.success);
+    EXPECT_EQ (noThread.message, "Could not start a worker thread.");
+    EXPECT_TRUE (run ("/echo", "GET", {}, "").success) << "the next request starts again";
 }

@@ -54,13 +54,13 @@ TEST_F (GoogleFilesTest, ListMapsItemsAndFollowsEveryPage)
     EXPECT_TRUE (all.files[0].isFolder);
     EXPECT_EQ (all.files[0].size, 0);
     EXPECT_EQ (all.files[1].name, "a.bin");
-    EXPECT_EQ (all.files[1].id, juce::String (drive.find ("a.bin", "root")->id));
+    EXPECT_EQ (all.files[1].id, juce::String (drive.item ("a.bin", "root").id));
     EXPECT_EQ (all.files[1].size, 5);
     EXPECT_FALSE (all.files[1].isFolder);
     EXPECT_EQ (all.files[1].modified.toMilliseconds(), 1714557600123);
     EXPECT_EQ (all.files[4].name, "f2");
 
-    const auto q = FakeDrive::parse (drive.requests()[0]).query;
+    const auto q = FakeGoogleDrive::parse (drive.requests()[0]).query;
     EXPECT_EQ (q.at ("q"), "'root' in parents and trashed = false");
 
     const auto inner = list (docs);
@@ -107,8 +107,15 @@ TEST_F (GoogleFilesTest, UploadByNameOrPathFindsOrCreatesFoldersAndReplaces)
     EXPECT_EQ (replaced.message, "File updated successfully");
     EXPECT_EQ (folders(), 2);
     EXPECT_EQ (drive.findAll ("file.bin", sub->id).size(), 1u);
-    EXPECT_EQ (drive.find ("file.bin", sub->id)->id, file->id);
-    EXPECT_EQ (drive.find ("file.bin", sub->id)->bytes, "v2");
+    EXPECT_EQ (drive.item ("file.bin", sub->id).id, file->id);
+    EXPECT_EQ (drive.item ("file.bin", sub->id).bytes, "v2");
+    EXPECT_EQ (drive.item ("file.bin", sub->id).mimeType, "application/octet-stream")
+        << "a media upload's Content-Type becomes the file's type";
+
+    // Replaced with empty content: an empty media upload (no null-pointer copy of the empty block).
+    EXPECT_EQ (upload ("Docs/Sub/file.bin", "", "path").message, "File updated successfully");
+    EXPECT_EQ (drive.item ("file.bin", sub->id).bytes, "");
+    EXPECT_EQ (drive.item ("file.bin", sub->id).mimeType, "application/octet-stream");
 
     struct Case
     {
@@ -127,7 +134,8 @@ TEST_F (GoogleFilesTest, UploadByNameOrPathFindsOrCreatesFoldersAndReplaces)
 
     // Empty content: both parts are there, nothing between the blank line and the closing boundary.
     EXPECT_TRUE (upload ("empty.txt", "", "").success);
-    EXPECT_EQ (drive.find ("empty.txt", "root")->bytes, "");
+    EXPECT_EQ (drive.item ("empty.txt", "root").bytes, "");
+    EXPECT_EQ (drive.item ("empty.txt", "root").mimeType, "application/octet-stream");
     const auto last = drive.requests().back();
     EXPECT_NE (last.body.find ("Content-Type: application/octet-stream\r\n\r\n\r\n--"), std::string::npos);
 }
@@ -141,7 +149,7 @@ TEST_F (GoogleFilesTest, NamesAndIdsAreEscapedExactly)
     {
         const auto name = juce::String (juce::CharPointer_UTF8 (n));
         EXPECT_EQ (upload (name, std::string ("new ") + n, "").message, "File updated successfully") << n;
-        EXPECT_EQ (drive.find (n, "root")->bytes, std::string ("new ") + n) << n;
+        EXPECT_EQ (drive.item (n, "root").bytes, std::string ("new ") + n) << n;
     }
     EXPECT_EQ (drive.items().size(), std::size (names)) << "no name matched a neighbour or made a new file";
 
@@ -248,7 +256,7 @@ TEST_F (GoogleFilesTest, ExpiredTokenRefreshesOncePerOperation)
     } steps[] = {
         {"list", [this] (Recorder& r) { provider->listFiles ("", r.list()); }},
         {"download",
-         [this] (Recorder& r) { provider->downloadFile (drive.find ("f.txt", "root")->id, r.data()); }},
+         [this] (Recorder& r) { provider->downloadFile (drive.item ("f.txt", "root").id, r.data()); }},
         {"upload", [this] (Recorder& r) { provider->uploadFile ("g.txt", bytes ("g"), "", r.result()); }},
     };
     for (auto& s : steps)
@@ -274,4 +282,43 @@ TEST_F (GoogleFilesTest, ExpiredTokenRefreshesOncePerOperation)
     provider->deleteFile ("x", d.result());
     ASSERT_TRUE (d.waitFor());
     EXPECT_EQ (d[0].message, "Delete failed: Authentication required.");
+}
+
+TEST_F (GoogleFilesTest, RepliesBeyondTheirBoundAreFailuresNotTruncations)
+{
+    // A document download has the provider's own bound; at the bound it still arrives whole.
+    remake ([] (Options& o) { o.maxDocumentBytes = 8; });
+    signIn ("A", "R", 3600);
+    const auto fits = drive.addFile ("fits.bin", "root", "12345678");
+    const auto over = drive.addFile ("over.bin", "root", "123456789");
+    Recorder ok, tooLong;
+    provider->downloadFile (fits, ok.data());
+    provider->downloadFile (over, tooLong.data());
+    ASSERT_TRUE (ok.waitFor() && tooLong.waitFor());
+    EXPECT_TRUE (ok[0].success);
+    EXPECT_EQ (str (ok[0].data), "12345678");
+    EXPECT_FALSE (tooLong[0].success);
+    EXPECT_EQ (tooLong[0].message, "Download failed: The server's reply is too large.");
+    EXPECT_EQ (tooLong[0].data.getSize(), 0u);
+
+    // A listing longer than a JSON reply may be is refused whole, not parsed in part.
+    drive.setIntercept (
+        [] (const ParsedRequest&) -> std::optional<zeltest::HttpResponse>
+        {
+            return zeltest::httpOk (R"({"files":[{"id":"a","name":"a"}],"pad":")" +
+                                    std::string ((size_t)nxjuce::cloudhttp::maxJsonReplyBytes, 'x') + "\"}");
+        });
+    const auto listed = list ("");
+    EXPECT_FALSE (listed.success);
+    EXPECT_EQ (listed.message, "API request to list files failed: The server's reply is too large.");
+    EXPECT_TRUE (listed.files.isEmpty());
+
+    // No thread for the download: a failure with the reason.
+    drive.setIntercept ({});
+    nxjuce::cloudhttp::failThreadStartsForTesting (1);
+    Recorder noThread;
+    provider->downloadFile (fits, noThread.data());
+    ASSERT_TRUE (noThread.waitFor());
+    EXPECT_FALSE (noThread[0].success);
+    EXPECT_EQ (noThread[0].message, "Could not start a worker thread.");
 }

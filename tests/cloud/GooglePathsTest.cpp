@@ -39,7 +39,7 @@ struct GooglePathsTest : GoogleFixture
         std::vector<std::string> out;
         const auto all = drive.requests();
         for (size_t i = from; i < all.size(); ++i)
-            out.push_back (all[i].method + " " + FakeDrive::percentDecode (all[i].path(), false));
+            out.push_back (all[i].method + " " + percentDecode (all[i].path(), false));
         return out;
     }
 };
@@ -100,7 +100,7 @@ TEST_F (GooglePathsTest, FileInfoKeepsTimeAndSize)
     ASSERT_TRUE (zeltest::runUntil ([&] { return done; }));
     ASSERT_TRUE (ok);
     EXPECT_EQ (info.name, "big.bin");
-    EXPECT_EQ (info.id, juce::String (drive.find ("big.bin", docs)->id));
+    EXPECT_EQ (info.id, juce::String (drive.item ("big.bin", docs).id));
     EXPECT_EQ (info.modified.toMilliseconds(), 1714557600123);
     EXPECT_EQ (info.size, 3000);
     EXPECT_FALSE (info.isFolder);
@@ -123,9 +123,9 @@ TEST_F (GooglePathsTest, BlockingUploadMakesTheExpectedRequests)
     auto start = drive.requests().size();
     EXPECT_TRUE (uploadSync ("bare.txt", "one"));
     EXPECT_EQ (log (start), (std::vector<std::string>{"GET /drive/v3/files", "POST /upload/drive/v3/files"}));
-    EXPECT_EQ (drive.find ("bare.txt", "root")->bytes, "one");
+    EXPECT_EQ (drive.item ("bare.txt", "root").bytes, "one");
     EXPECT_EQ (
-        FakeDrive::parse (drive.requests()[start]).query.at ("q"),
+        FakeGoogleDrive::parse (drive.requests()[start]).query.at ("q"),
         "'root' in parents and name = 'bare.txt' and mimeType != 'application/vnd.google-apps.folder' and "
         "trashed = false");
 
@@ -139,15 +139,21 @@ TEST_F (GooglePathsTest, BlockingUploadMakesTheExpectedRequests)
     const auto sub = drive.find ("Sub", folder->id);
     ASSERT_TRUE (sub);
     ASSERT_TRUE (drive.find ("doc.txt", sub->id));
-    EXPECT_EQ (drive.find ("doc.txt", sub->id)->bytes, "");
+    EXPECT_EQ (drive.item ("doc.txt", sub->id).bytes, "");
 
     // The second run finds the folder with the quote and replaces the first file of that name.
     drive.addFile ("doc.txt", sub->id, "duplicate");
     start = drive.requests().size();
     EXPECT_TRUE (uploadSync ("New's/Sub/doc.txt", "v2"));
-    EXPECT_EQ (log (start).back(), "PATCH /upload/drive/v3/files/" + drive.find ("doc.txt", sub->id)->id);
+    EXPECT_EQ (log (start).back(), "PATCH /upload/drive/v3/files/" + drive.item ("doc.txt", sub->id).id);
     EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].bytes, "v2");
     EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[1].bytes, "duplicate");
+    EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].mimeType, "application/octet-stream");
+
+    // Replaced with empty content: an empty media upload (no null-pointer copy of the empty block).
+    EXPECT_TRUE (uploadSync ("New's/Sub/doc.txt", ""));
+    EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].bytes, "");
+    EXPECT_EQ (drive.findAll ("doc.txt", sub->id)[0].mimeType, "application/octet-stream");
 
     // A failed search stops the walk; the folders made before stay.
     drive.setIntercept (

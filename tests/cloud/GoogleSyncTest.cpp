@@ -87,7 +87,7 @@ TEST_F (GoogleSyncTest, SaveAnswersFromTheCacheAndUploadsInTheBackground)
     EXPECT_EQ (r[2].message, "");
     const auto folder = drive.find ("Presets", "root");
     ASSERT_TRUE (folder);
-    EXPECT_EQ (drive.find ("bank.xml", folder->id)->bytes, "<bank/>");
+    EXPECT_EQ (drive.item ("bank.xml", folder->id).bytes, "<bank/>");
 }
 
 TEST_F (GoogleSyncTest, FailedUploadAndEmptyDocumentReportSyncErrors)
@@ -147,9 +147,9 @@ TEST_F (GoogleSyncTest, QueuedUploadsRunOneAtATimeAndNoneIsLost)
 
     EXPECT_EQ (most.load(), 1) << "uploads never overlap";
     ASSERT_EQ (drive.findAll ("A.txt", "root").size(), 1u);
-    EXPECT_EQ (drive.find ("A.txt", "root")->bytes, "A2");
+    EXPECT_EQ (drive.item ("A.txt", "root").bytes, "A2");
     ASSERT_EQ (drive.findAll ("B.txt", "root").size(), 1u);
-    EXPECT_EQ (drive.find ("B.txt", "root")->bytes, "B2");
+    EXPECT_EQ (drive.item ("B.txt", "root").bytes, "B2");
     std::vector<std::string> order;
     for (const auto& r : reportsSoFar())
         if (r.status == Provider::syncing)
@@ -208,8 +208,7 @@ TEST_F (GoogleSyncTest, CachedLoadDownloadsOnlyNewerCopies)
         Recorder r;
         provider->loadFile (path, r.data());
         EXPECT_EQ (r.size(), c.cached != nullptr ? 1u : 0u) << "a cached copy answers inside the call";
-        r.waitFor (c.answers.size());
-        zeltest::pumpFor (300); // nothing more arrives
+        ASSERT_TRUE (settle()); // every answer is in: nothing more arrives
         ASSERT_EQ (r.size(), c.answers.size());
         for (size_t i = 0; i < c.answers.size(); ++i)
         {
@@ -236,7 +235,7 @@ TEST_F (GoogleSyncTest, CachedLoadDownloadsOnlyNewerCopies)
             const auto downloads = drive.count ("GET", "/drive/v3/files/");
             Recorder again;
             provider->loadFile (path, again.data());
-            zeltest::pumpFor (300);
+            ASSERT_TRUE (settle());
             EXPECT_EQ (again.size(), 1u);
             EXPECT_EQ (drive.count ("GET", "/drive/v3/files/"), downloads);
         }
@@ -251,7 +250,7 @@ TEST_F (GoogleSyncTest, CachedCopyStandsWhenDriveIsUnreachable)
     offline->setLocalCacheProvider (cache);
     Recorder r;
     offline->loadFile ("doc.txt", r.data());
-    zeltest::pumpFor (500);
+    ASSERT_TRUE (settle());
     ASSERT_EQ (r.size(), 1u);
     EXPECT_TRUE (r[0].success);
     EXPECT_EQ (str (r[0].data), "local");
@@ -278,5 +277,60 @@ TEST_F (GoogleSyncTest, UploadFinishesAfterTheOwnerLetGo)
     ASSERT_TRUE (waitForIdle());
     EXPECT_TRUE (drain (weak));
     ASSERT_TRUE (drive.find ("late.txt", "root"));
-    EXPECT_EQ (drive.find ("late.txt", "root")->bytes, "bytes");
+    EXPECT_EQ (drive.item ("late.txt", "root").bytes, "bytes");
+}
+
+TEST_F (GoogleSyncTest, AnUploadThatHangsIsReportedAfterTheTimeLimitAndTheNextOneRuns)
+{
+    remake ([] (Options& o) { o.uploadTimeLimitMs = 300; });
+    signIn ("A", "R", 3600);
+    provider->setLocalCacheProvider (cache);
+    provider->onSyncStatusChanged = [this] (Provider::SyncStatus s, const juce::String& m)
+    {
+        std::lock_guard<std::mutex> g (reportLock);
+        reports.push_back ({s, m, juce::MessageManager::existsAndIsCurrentThread()});
+    };
+    Gate gate;
+    drive.setIntercept (
+        [&] (const ParsedRequest& p) -> std::optional<zeltest::HttpResponse>
+        {
+            if (p.method == "POST" && p.raw->body.find ("hangs.txt") != std::string::npos)
+                gate.wait();
+            return std::nullopt;
+        });
+
+    save ("hangs.txt", "1");
+    ASSERT_TRUE (zeltest::runUntil ([&] { return gate.hasWaiter(); }));
+    save ("next.txt", "2");
+    ASSERT_TRUE (zeltest::runUntil (
+        [&]
+        {
+            const auto r = reportsSoFar();
+            return !r.empty() && r.back().message == "Uploading next.txt";
+        }));
+    gate.open(); // the late answer of the first upload, then the second upload
+    ASSERT_TRUE (waitForIdle());
+    ASSERT_TRUE (settle());
+    std::vector<std::string> seen;
+    for (const auto& r : reportsSoFar())
+        seen.push_back (r.message.toStdString());
+    EXPECT_EQ (seen, (std::vector<std::string>{"Uploading hangs.txt", "Sync Error: Upload timed out.",
+                                               "Uploading next.txt", "Synced: next.txt", ""}));
+    EXPECT_TRUE (drive.find ("next.txt", "root"));
+}
+
+TEST_F (GoogleSyncTest, ABackgroundUploadWhoseThreadCannotStartRunsWithTheNextSave)
+{
+    nxjuce::cloudhttp::failThreadStartsForTesting (1);
+    EXPECT_TRUE (save ("first.txt", "1").success) << "the cache took it";
+    auto r = reportsSoFar();
+    ASSERT_EQ (r.size(), 1u);
+    EXPECT_EQ (r[0].status, Provider::syncError);
+    EXPECT_EQ (r[0].message, "Sync Error: Could not start a worker thread.");
+
+    save ("second.txt", "2");
+    ASSERT_TRUE (waitForIdle());
+    ASSERT_TRUE (drive.find ("first.txt", "root"));
+    ASSERT_TRUE (drive.find ("second.txt", "root"));
+    EXPECT_EQ (drive.item ("first.txt", "root").bytes, "1");
 }

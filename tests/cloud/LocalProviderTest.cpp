@@ -3,6 +3,9 @@
 
 #include "nxjuce/cloud/NxLocalStorageProvider.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace cloudtest;
 using nxjuce::NxLocalStorageProvider;
 
@@ -130,6 +133,35 @@ TEST_F (LocalProviderTest, StructuralFailuresReportTheirStep)
     }
     EXPECT_TRUE (root.getChildFile ("box/target").isDirectory());
     EXPECT_EQ (str (load ("box/keep.txt").data), "keep");
+}
+
+TEST_F (LocalProviderTest, AWriteThatCannotFinishLeavesTheOldDocument)
+{
+    ASSERT_TRUE (save ("bank.bin", "the old bank").success);
+
+    // The disk "fills up": no file of this process may grow past 1000 bytes (the limit binds root
+    // too), and the write fails with EFBIG instead of a signal.
+    const std::string content (4000, 'n');
+    rlimit old{};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+    const auto failed = save ("bank.bin", content);
+    const auto fresh = save ("fresh.bin", content);
+    ::setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE (failed.success);
+    EXPECT_EQ (failed.message, "Failed to write to local file.");
+    EXPECT_EQ (root.getChildFile ("bank.bin").loadFileAsString(), "the old bank") << "the old document stays";
+    EXPECT_FALSE (fresh.success);
+    EXPECT_FALSE (root.getChildFile ("fresh.bin").exists()) << "no part-written new document";
+    EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "no temporary file left";
+
+    EXPECT_TRUE (save ("bank.bin", content).success) << "with room again the write goes through";
+    EXPECT_EQ (root.getChildFile ("bank.bin").getSize(), 4000);
 }
 
 TEST_F (LocalProviderTest, PathsStayInsideTheRoot)

@@ -3,6 +3,7 @@
 #include "CloudTestPeer.h"
 #include "GuiTestSupport.h"
 
+#include "nxjuce/cloud/NxCloudHttp.h"
 #include "nxjuce/cloud/gui/NxCloudAuthComponent.h"
 #include "platform/LinkLauncher.h"
 
@@ -26,6 +27,7 @@ struct Completion
     int calls = 0;
     bool success = false;
     juce::String message, accessToken, refreshToken;
+    juce::int64 expiresIn = -1;
 };
 
 class CloudAuthTest : public ::testing::Test
@@ -46,13 +48,14 @@ protected:
         auth->setClipboardWriter ([this] (const juce::String& text) { clipboard.add (text); });
         auth->setSize (600, 320);
         auth->onAuthenticationComplete =
-            [this] (bool ok, juce::String message, juce::String access, juce::String refresh)
+            [this] (bool ok, juce::String message, const nxjuce::NxSignInTokens& tokens)
         {
             ++done.calls;
             done.success = ok;
             done.message = message;
-            done.accessToken = access;
-            done.refreshToken = refresh;
+            done.accessToken = tokens.accessToken;
+            done.refreshToken = tokens.refreshToken;
+            done.expiresIn = tokens.expiresInSeconds;
         };
         auth->onCancel = [this] { ++cancels; };
     }
@@ -113,6 +116,7 @@ TEST_F (CloudAuthTest, GoogleSignInShowsTheCodePollsAndHandsOverTheTokens)
     EXPECT_EQ (done.message, "");
     EXPECT_EQ (done.accessToken, "at-g");
     EXPECT_EQ (done.refreshToken, "rt-g");
+    EXPECT_EQ (done.expiresIn, 3599) << "the lifetime goes to the owner with the tokens";
 
     // What the service received: one device request and three polls, each a form POST.
     const auto device = peer.received ("/device/code");
@@ -149,6 +153,7 @@ TEST_F (CloudAuthTest, MicrosoftSignInUsesItsOwnEndpointsAndSendsNoEmptySecret)
     EXPECT_TRUE (done.success);
     EXPECT_EQ (done.accessToken, "at-m");
     EXPECT_EQ (done.refreshToken, ""); // none in the answer
+    EXPECT_EQ (done.expiresIn, 0);     // nor a lifetime
     EXPECT_EQ (auth->getVerificationLink().getButtonText(), "https://device.example.test/m");
     EXPECT_TRUE (
         auth->getInstructionsLabel().getText().contains ("https://microsoft.example.test/devicelogin"));
@@ -306,7 +311,7 @@ TEST_F (CloudAuthTest, AnIntervalBeyondTheIntegerRangePollsAtTheLongestPeriod)
 
 TEST_F (CloudAuthTest, GivesUpAfterOneHundredTwentyPolls)
 {
-    auth->setIntervalUnitMs (1);
+    auth->setIntervalUnitMs (10);
     peer.script ("POST", "/device/code", {cloudtest::json (200, googleDevice)});
     peer.script ("POST", "/token", {cloudtest::json (428, pending)});
 
@@ -316,6 +321,40 @@ TEST_F (CloudAuthTest, GivesUpAfterOneHundredTwentyPolls)
     EXPECT_EQ (done.message, "Authentication timeout");
     zeltest::pumpFor (50);
     EXPECT_EQ (peer.count ("/token"), 120u);
+}
+
+TEST_F (CloudAuthTest, APollWhoseAnswerDoesNotComeEndsTheSignInInTime)
+{
+    // One unit is 10 ms: the answer of a poll is waited for 600 ms; this one comes after 2 s.
+    peer.script ("POST", "/device/code", {cloudtest::json (200, googleDevice)});
+    peer.script ("POST", "/token", {cloudtest::json (200, R"({"access_token":"too-late"})", 2000)});
+    auth->startAuthentication (NxCloudAuthComponent::google);
+    ASSERT_TRUE (waitForCompletion (10000));
+    EXPECT_FALSE (done.success);
+    EXPECT_EQ (done.message, "Authentication timeout");
+    EXPECT_EQ (peer.count ("/token"), 1u) << "no second poll overtook the first";
+    drain(); // the late answer arrives and is dropped
+    EXPECT_EQ (done.calls, 1);
+    EXPECT_TRUE (done.accessToken.isEmpty());
+}
+
+TEST_F (CloudAuthTest, OverlongRepliesAndThreadsThatCannotStartEndTheSignIn)
+{
+    peer.script (
+        "POST", "/device/code",
+        {cloudtest::json (200, R"({"device_code":"d","pad":")" +
+                                   std::string ((size_t)nxjuce::cloudhttp::maxJsonReplyBytes, 'x') + "\"}")});
+    auth->startAuthentication (NxCloudAuthComponent::google);
+    ASSERT_TRUE (waitForCompletion());
+    EXPECT_FALSE (done.success);
+    EXPECT_EQ (done.message, "Failed to request device code: The server's reply is too large.");
+
+    done = {};
+    nxjuce::cloudhttp::failThreadStartsForTesting (1);
+    auth->startAuthentication (NxCloudAuthComponent::google);
+    ASSERT_TRUE (waitForCompletion());
+    EXPECT_FALSE (done.success);
+    EXPECT_EQ (done.message, "Failed to request device code: Could not start a worker thread.");
 }
 
 TEST_F (CloudAuthTest, AnswersThatArriveAfterCancelOrForAnEarlierSignInAreDropped)

@@ -1,5 +1,6 @@
 // The cloud document manager with scripted providers: the status line and flags, the device-flow
 // flag, sync reports from other threads, answers after the manager is gone, and documents as text.
+#include "../cloud/CloudTestSupport.h"
 #include "CloudTestPeer.h"
 #include "support/TestSupport.h"
 
@@ -138,7 +139,7 @@ TEST_F (DocManagerTest, StatusLineAndFlagsFollowTheCurrentProvider)
         // Sync reports arrive through the provider's handler.
         (c.type == 2 ? google : oneDrive)
             ->onSyncStatusChanged ((NxCloudStorageProvider::SyncStatus)c.sync, "x");
-        zeltest::pumpFor (10);
+        ASSERT_TRUE (cloudtest::settle());
         manager->setCurrentProviderType (c.type);
         EXPECT_EQ (last().statusText, c.text);
         EXPECT_EQ (last().authStatus, c.authStatus);
@@ -201,6 +202,42 @@ TEST_F (DocManagerTest, AuthenticateAnswersSetTheStateOrAskForTheDeviceFlow)
     EXPECT_TRUE (onMessageThread);
 }
 
+TEST_F (DocManagerTest, ChangingTheProviderForgetsTheSignInStateOfTheOneBefore)
+{
+    manager->setCurrentProviderType (3);
+    oneDrive->authenticateMessage = "device flow authentication required";
+    manager->authenticateCurrentProvider();
+    oneDrive->answerAuthenticate();
+    ASSERT_TRUE (zeltest::runUntil ([&] { return last().needsDeviceFlow; }));
+
+    // Google is signed in: its own state shows, and a sign-in can start.
+    google->reportedAuthStatus = 2;
+    manager->setCurrentProviderType (2);
+    EXPECT_FALSE (last().needsDeviceFlow);
+    EXPECT_TRUE (last().canStartAuthentication);
+    EXPECT_EQ (last().statusText, "Google Drive (Authenticated)");
+    EXPECT_TRUE (last().isSignedIn);
+
+    // An answer of Google that arrives after the change to OneDrive is not OneDrive's.
+    google->reportedAuthStatus = 0;
+    google->authenticateMessage = "device flow authentication required";
+    manager->authenticateCurrentProvider();
+    manager->setCurrentProviderType (3);
+    EXPECT_EQ (last().statusText, "OneDrive (Not Authenticated)");
+    google->answerAuthenticate();
+    ASSERT_TRUE (cloudtest::settle());
+    EXPECT_FALSE (last().needsDeviceFlow);
+    EXPECT_TRUE (last().canStartAuthentication);
+    EXPECT_EQ (last().statusText, "OneDrive (Not Authenticated)");
+
+    // Back on Google, its answers count again.
+    manager->setCurrentProviderType (2);
+    manager->authenticateCurrentProvider();
+    google->answerAuthenticate();
+    ASSERT_TRUE (zeltest::runUntil ([&] { return last().needsDeviceFlow; }));
+    EXPECT_EQ (last().statusText, "Google Drive (Not Authenticated)");
+}
+
 TEST_F (DocManagerTest, SyncReportsFromTheWorkerReachTheListenerOnTheMessageThreadInOrder)
 {
     oneDrive->reportedAuthStatus = 2;
@@ -233,7 +270,7 @@ TEST_F (DocManagerTest, AnswersAndReportsAfterTheManagerIsGoneDoNothing)
     manager.reset();
     oneDrive->answerAuthenticate();
     oneDrive->onSyncStatusChanged (NxCloudStorageProvider::synced, "Synced: a");
-    zeltest::pumpFor (50);
+    ASSERT_TRUE (cloudtest::settle());
     EXPECT_TRUE (updates.empty());
 }
 
@@ -289,8 +326,11 @@ TEST (DocManagerWithRealProviders, SignedOutCloudProvidersAskForTheDeviceFlow)
 {
     const auto tokens = zeltest::freshFolder ("manager-real-tokens");
     const auto key = zeltest::testHome().getChildFile ("keys/manager.key").getFullPathName().toStdString();
-    auto google = std::make_shared<nxjuce::NxGoogleDriveProvider> (
-        "google-id", "google-secret", nxjuce::NxGoogleDriveProvider::Options{{}, tokens, key});
+    nxjuce::NxGoogleDriveProvider::Options googleOptions;
+    googleOptions.tokenFolder = tokens;
+    googleOptions.keyFile = key;
+    auto google =
+        std::make_shared<nxjuce::NxGoogleDriveProvider> ("google-id", "google-secret", googleOptions);
     auto oneDrive = std::make_shared<nxjuce::NxOneDriveProvider> (
         "ms-id", nxjuce::NxOneDriveProvider::Options{{}, tokens, key, {}});
 

@@ -6,47 +6,6 @@
 
 namespace cloudtest
 {
-std::string percentDecode (const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c == '+')
-            out += ' ';
-        else if (c == '%' && i + 2 < text.size())
-        {
-            out += (char)std::stoi (text.substr (i + 1, 2), nullptr, 16);
-            i += 2;
-        }
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::map<std::string, std::string> decodeForm (const std::string& body)
-{
-    std::map<std::string, std::string> fields;
-    size_t start = 0;
-    while (start <= body.size() && !body.empty())
-    {
-        auto end = body.find ('&', start);
-        if (end == std::string::npos)
-            end = body.size();
-        const auto pair = body.substr (start, end - start);
-        const auto eq = pair.find ('=');
-        if (eq == std::string::npos)
-            fields[percentDecode (pair)] = {};
-        else
-            fields[percentDecode (pair.substr (0, eq))] = percentDecode (pair.substr (eq + 1));
-        start = end + 1;
-        if (end == body.size())
-            break;
-    }
-    return fields;
-}
-
 ScriptedPeer::ScriptedPeer()
     : server ([this] (const zeltest::HttpRequest& request) { return answer (request); })
 {

@@ -2,6 +2,7 @@
 // A local peer that plays the sign-in service (device code and token endpoints), Microsoft's token
 // endpoint for refreshes and the Graph drive API of these tests. Each route answers from a script:
 // a queue of replies (the last one repeats), and every request is recorded with its arrival time.
+#include "../cloud/UrlDecoding.h"
 #include "support/LocalHttpServer.h"
 
 #include <juce_core/juce_core.h>
@@ -15,12 +16,6 @@
 
 namespace cloudtest
 {
-/** Decodes "%XX" and "+" in one form or query value. */
-std::string percentDecode (const std::string& text);
-
-/** The fields of an application/x-www-form-urlencoded body, decoded. */
-std::map<std::string, std::string> decodeForm (const std::string& body);
-
 struct Recorded
 {
     zeltest::HttpRequest request;

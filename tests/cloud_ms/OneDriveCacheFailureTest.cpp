@@ -1,6 +1,4 @@
-// A OneDrive save whose cache cannot write. Kept out of the sanitizer binary: the failing folder
-// creation there makes the leak checker's own tracer crash at process exit (in its scan of
-// dynamic thread-local storage), although nothing leaks.
+// A OneDrive save whose cache cannot write.
 #include "OneDriveFixture.h"
 
 namespace cloudtest
@@ -28,7 +26,7 @@ TEST_F (OneDriveTest, ASaveThatTheCacheCannotWriteReportsItsFailureAndUploadsNot
                      answered = true;
                  });
     EXPECT_TRUE (answered); // inside the call
-    zeltest::pumpFor (150);
+    ASSERT_TRUE (settle());
     EXPECT_EQ (reports.load(), 0); // no upload was queued
     EXPECT_EQ (peer.received().size(), 0u);
     p.reset();

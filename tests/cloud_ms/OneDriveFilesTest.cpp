@@ -57,6 +57,13 @@ struct Reports
     }
 };
 
+FakeGraphDrive::Item item (const std::string& content)
+{
+    FakeGraphDrive::Item i;
+    i.content = content;
+    return i;
+}
+
 std::string isoIn (juce::int64 offsetMs)
 {
     return (juce::Time::getCurrentTime() + juce::RelativeTime::milliseconds (offsetMs))
@@ -168,7 +175,7 @@ TEST_F (OneDriveTest, DownloadsThatFailOrPointAtLocalFilesDeliverNothing)
     Answers cached;
     p->loadFile ("denied", cached.callback());
     ASSERT_TRUE (zeltest::runUntil ([&] { return peer.count ("/dl/denied") == 1; }));
-    zeltest::pumpFor (200);
+    ASSERT_TRUE (settle());
     ASSERT_EQ (cached.all.size(), 1u);
     EXPECT_EQ (cached.all[0].data, "good copy");
     EXPECT_EQ (cacheRoot.getChildFile ("denied").loadFileAsString(), "good copy");
@@ -231,7 +238,7 @@ TEST_F (OneDriveTest, CachedReadsAnswerFromTheCacheAndFetchOnlyNewerCopies)
         {
             ASSERT_TRUE (zeltest::runUntil ([&] { return a.all.size() == c.expected.size(); }));
         }
-        zeltest::pumpFor (150);
+        ASSERT_TRUE (settle());
 
         ASSERT_EQ (a.all.size(), c.expected.size());
         for (size_t i = 0; i < c.expected.size(); ++i)
@@ -249,7 +256,7 @@ TEST_F (OneDriveTest, CachedReadsAnswerFromTheCacheAndFetchOnlyNewerCopies)
             p->loadFile (path, again.callback());
             ASSERT_TRUE (
                 zeltest::runUntil ([&] { return peer.count ("/v1.0/me/drive/root:/" + path) == 2; }));
-            zeltest::pumpFor (150);
+            ASSERT_TRUE (settle());
             EXPECT_EQ (again.all.size(), 1u);
             EXPECT_EQ (peer.count ("/dl/" + path), 1u);
         }
@@ -299,7 +306,7 @@ TEST_F (OneDriveTest, SavesGoToTheCacheAtOnceAndUploadInTheBackground)
     p->saveFile ("docs/empty.zel", {}, {});
     ASSERT_TRUE (zeltest::runUntil (
         [&] { return reports.contains (3, "Sync Error: Could not read from cache for upload."); }));
-    zeltest::pumpFor (100);
+    ASSERT_TRUE (settle());
     EXPECT_EQ (peer.count ("/v1.0/me/drive/root:/docs/empty.zel:/content"), 0u);
 
     // Without the cache, a save is the upload itself.
@@ -378,6 +385,75 @@ TEST_F (OneDriveTest, BlockingUploadNeedsAValidTokenAndAnOkAnswer)
 
     peer.script ("PUT", "/v1.0/me/drive/root:/dir/y.bin:/content", {json (500, "{}")});
     EXPECT_FALSE (p->uploadFileSync ("dir/y.bin", bytesOf ("payload")));
+
+    // Replaced with empty content, blocking and in the background: an empty PUT (no null-pointer
+    // copy of the empty block on the way).
+    EXPECT_TRUE (p->uploadFileSync ("dir/x.bin", {}));
+    EXPECT_EQ (drive.get ("dir/x.bin")->content, "");
+    drive.put ("dir/z.bin", item ("old"));
+    bool uploaded = false;
+    p->uploadByPath ("dir/z.bin", {}, [&] (bool ok, juce::String) { uploaded = ok; });
+    ASSERT_TRUE (zeltest::runUntil ([&] { return uploaded; }));
+    EXPECT_EQ (drive.get ("dir/z.bin")->content, "");
+}
+
+TEST_F (OneDriveTest, DownloadsPastTheBoundAndThreadsThatCannotStartAreFailures)
+{
+    nxjuce::NxOneDriveProvider::Options options;
+    options.endpoints.microsoftLoginBase = options.endpoints.graphBase = peer.base();
+    options.tokenFolder = tokenFolder;
+    options.keyFile = keyFile;
+    options.maxDocumentBytes = 4;
+    provider = std::make_shared<nxjuce::NxOneDriveProvider> ("client-1", options);
+    watched = provider;
+    signIn();
+    drive.put ("fits.txt", item ("1234"));
+    drive.put ("over.txt", item ("12345"));
+    Answers fits, over;
+    provider->loadFile ("fits.txt", fits.callback());
+    provider->loadFile ("over.txt", over.callback());
+    ASSERT_TRUE (zeltest::runUntil ([&] { return fits.all.size() == 1 && over.all.size() == 1; }));
+    EXPECT_TRUE (fits.all[0].success);
+    EXPECT_EQ (fits.all[0].data, "1234");
+    EXPECT_FALSE (over.all[0].success);
+    EXPECT_EQ (over.all[0].data, "") << "nothing of an overlong document is delivered";
+    EXPECT_EQ (over.all[0].message, "Failed to download file content.");
+
+    // A Graph reply beyond the bound of a JSON reply is a failure, whatever its status.
+    peer.script ("GET", "/v1.0/me/drive/root:/huge.txt",
+                 {json (200, "{\"pad\":\"" + std::string ((size_t)nxjuce::cloudhttp::maxJsonReplyBytes, 'x') +
+                                 "\"}")});
+    int status = 0;
+    juce::var answer;
+    bool answered = false, succeeded = true;
+    provider->runAuthenticated (peer.base() + "/v1.0/me/drive/root:/huge.txt", "GET", {}, {},
+                                [&] (bool ok, int code, const juce::var& json)
+                                {
+                                    answered = true;
+                                    succeeded = ok;
+                                    status = code;
+                                    answer = json;
+                                });
+    ASSERT_TRUE (zeltest::runUntil ([&] { return answered; }));
+    EXPECT_FALSE (succeeded);
+    EXPECT_EQ (status, 200);
+    EXPECT_EQ (answer.toString(), "The server's reply is too large.");
+
+    nxjuce::cloudhttp::failThreadStartsForTesting (1);
+    answered = false;
+    provider->runAuthenticated (peer.base() + "/v1.0/me/drive/root:/fits.txt", "GET", {}, {},
+                                [&] (bool ok, int code, const juce::var& json)
+                                {
+                                    answered = true;
+                                    succeeded = ok;
+                                    status = code;
+                                    answer = json;
+                                });
+    EXPECT_FALSE (answered) << "reported after returning";
+    ASSERT_TRUE (zeltest::runUntil ([&] { return answered; }));
+    EXPECT_FALSE (succeeded);
+    EXPECT_EQ (status, 0);
+    EXPECT_EQ (answer.toString(), "Could not start a worker thread.");
 }
 } // namespace cloudtest
 

@@ -9,32 +9,15 @@ std::string jsonQuoted (const std::string& text)
     return juce::JSON::toString (juce::var (juce::String (text))).toStdString();
 }
 
-/** Decodes every "%XX" of an address path ("+" stays as it is). Decoding the whole path at once
-    is the same as decoding each segment, since an escaped "/" does not occur in these tests. */
-std::string decodedPath (const std::string& encoded)
-{
-    std::string decoded;
-    for (size_t i = 0; i < encoded.size(); ++i)
-    {
-        if (encoded[i] == '%' && i + 2 < encoded.size())
-        {
-            decoded += (char)std::stoi (encoded.substr (i + 1, 2), nullptr, 16);
-            i += 2;
-        }
-        else
-            decoded += encoded[i];
-    }
-    return decoded;
-}
 } // namespace
 
-void FakeDrive::put (const std::string& path, Item item)
+void FakeGraphDrive::put (const std::string& path, Item item)
 {
     std::lock_guard<std::mutex> g (lock);
     items[path] = std::move (item);
 }
 
-std::optional<FakeDrive::Item> FakeDrive::get (const std::string& path) const
+std::optional<FakeGraphDrive::Item> FakeGraphDrive::get (const std::string& path) const
 {
     std::lock_guard<std::mutex> g (lock);
     if (auto it = items.find (path); it != items.end())
@@ -42,14 +25,14 @@ std::optional<FakeDrive::Item> FakeDrive::get (const std::string& path) const
     return std::nullopt;
 }
 
-std::optional<zeltest::HttpResponse> FakeDrive::handle (const zeltest::HttpRequest& request)
+std::optional<zeltest::HttpResponse> FakeGraphDrive::handle (const zeltest::HttpRequest& request)
 {
     const auto path = request.path();
     const std::string prefix = itemPrefix;
 
     if (path.rfind ("/dl/", 0) == 0)
     {
-        const auto item = get (decodedPath (path.substr (4)));
+        const auto item = get (percentDecode (path.substr (4), false));
         if (downloadStatus != 200)
             return json (downloadStatus, R"({"error":{"code":"accessDenied"}})");
         if (!item)
@@ -68,7 +51,7 @@ std::optional<zeltest::HttpResponse> FakeDrive::handle (const zeltest::HttpReque
     if (request.method == "PUT" && rest.size() >= contentSuffix.size() &&
         rest.compare (rest.size() - contentSuffix.size(), contentSuffix.size(), contentSuffix) == 0)
     {
-        const auto itemPath = decodedPath (rest.substr (0, rest.size() - contentSuffix.size()));
+        const auto itemPath = percentDecode (rest.substr (0, rest.size() - contentSuffix.size()), false);
         Item item;
         item.content = request.body;
         item.modified = juce::Time::getCurrentTime().toISO8601 (true).toStdString();
@@ -79,7 +62,7 @@ std::optional<zeltest::HttpResponse> FakeDrive::handle (const zeltest::HttpReque
     if (request.method != "GET")
         return json (405, R"({"error":{"code":"invalidRequest"}})");
 
-    const auto itemPath = decodedPath (rest);
+    const auto itemPath = percentDecode (rest, false);
     const auto item = get (itemPath);
     if (!item)
         return json (404,
@@ -147,7 +130,7 @@ void OneDriveTest::releaseAndDrain()
 {
     provider.reset();
     zeltest::runUntil ([this] { return watched.expired(); }, 15000);
-    zeltest::pumpFor (30);
+    settle();
 }
 
 void OneDriveTest::signIn (const juce::String& access, const juce::String& refresh)

@@ -1,6 +1,7 @@
 #pragma once
 // A OneDrive provider wired to a local peer that plays Microsoft's token endpoint and a small
 // Graph drive: items by path with content, modification time and download address.
+#include "../cloud/CloudTestSupport.h"
 #include "CloudTestPeer.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +16,7 @@
 namespace cloudtest
 {
 /** The items of the drive, by decoded path below the root ("docs/a.txt"). */
-class FakeDrive
+class FakeGraphDrive
 {
 public:
     struct Item
@@ -26,7 +27,7 @@ public:
         std::string downloadUrl; // empty: the peer's own download route
     };
 
-    explicit FakeDrive (std::string base) : baseUrl (std::move (base)) {}
+    explicit FakeGraphDrive (std::string base) : baseUrl (std::move (base)) {}
 
     void put (const std::string& path, Item item);
     std::optional<Item> get (const std::string& path) const;
@@ -67,7 +68,7 @@ protected:
 
     std::atomic<juce::int64> clockMs{juce::Time::currentTimeMillis()};
     ScriptedPeer peer;
-    FakeDrive drive{peer.baseUrl()};
+    FakeGraphDrive drive{peer.baseUrl()};
     juce::File tokenFolder, cacheRoot;
     std::string keyFile;
     std::shared_ptr<nxjuce::NxOneDriveProvider> provider;

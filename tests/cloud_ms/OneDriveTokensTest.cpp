@@ -106,6 +106,14 @@ TEST_F (OneDriveTest, StoredTokensLiveInAProtectedFileAndExpireAfterTheFixedLife
     EXPECT_FALSE (again->isTokenValid());
     EXPECT_TRUE (again->loadTokens());
     EXPECT_TRUE (again->isTokenValid());
+
+    // Tokens of a device-flow sign-in count for the lifetime the service gave, less 100 s.
+    p->setTokens (nxjuce::NxSignInTokens{"access-5", "refresh-5", 600});
+    EXPECT_EQ ((juce::int64)storedTokens()["token_expiry"], clockMs.load() + 500000);
+    EXPECT_EQ (storedTokens()["access_token"].toString(), "access-5");
+    p->setTokens (nxjuce::NxSignInTokens{"access-6", {}, 0});
+    EXPECT_EQ ((juce::int64)storedTokens()["token_expiry"], clockMs.load() + 3500000) << "none given";
+    EXPECT_EQ (storedTokens()["refresh_token"].toString(), "refresh-5");
 }
 
 TEST_F (OneDriveTest, AuthenticateAnswersFromTheTokenOrRefreshesIt)
@@ -323,7 +331,7 @@ TEST_F (OneDriveTest, TheProviderLivesThroughARunningRequestButItsAnswerIsDroppe
     provider.reset();
     EXPECT_FALSE (watched.expired()); // the request thread holds it during the exchange
     ASSERT_TRUE (zeltest::runUntil ([&] { return watched.expired(); }, 5000));
-    zeltest::pumpFor (100);
+    ASSERT_TRUE (settle());
     EXPECT_EQ (r.calls, 0);
 }
 
@@ -360,7 +368,7 @@ TEST_F (OneDriveTest, UnsupportedOperationsAnswerNotImplementedAfterReturning)
     p->downloadFile ("id", {});
     p->deleteFile ("id", {});
     p->createFolderPath ("f", {}, {});
-    zeltest::pumpFor (50);
+    ASSERT_TRUE (settle());
     EXPECT_EQ (answers, 5);
     EXPECT_EQ (peer.received().size(), 0u);
 }

@@ -1,5 +1,6 @@
-// libFuzzer target: a list reply from the server through the parse, the filter, the sort and the
-// checks of the texts that end up in request addresses.
+// libFuzzer target: a list reply from the server, as the bytes arrive, through the checks of the
+// reply, the parse, the filter, the sort and the checks of the texts that end up in request
+// addresses.
 #include "processor/ZelCommunityClient.h"
 
 #include <cstddef>
@@ -7,7 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 ((const char*)data, (int)size);
+    community::Reply reply;
+    reply.outcome = community::Reply::Outcome::complete;
+    reply.status = 200;
+    reply.body.append (data, size); // exactly the reply's bytes, as the transport keeps them
+    const auto text = ZelCommunityClient::listReplyText (reply);
     juce::Array<PatchData> patches, shown;
     ZelCommunityClient::parsePatchArray (text, patches);
     ZelCommunityClient::filterPatches (patches, text.substring (0, 3), shown);

@@ -33,6 +33,13 @@ void CommunityPeer::setFault (Fault f)
     fault = f;
 }
 
+void CommunityPeer::setCustomBody (std::string body)
+{
+    std::lock_guard<std::mutex> g (lock);
+    fault = Fault::customBody;
+    customBody = std::move (body);
+}
+
 void CommunityPeer::addPatch (const Patch& p)
 {
     std::lock_guard<std::mutex> g (lock);
@@ -70,6 +77,8 @@ HttpResponse CommunityPeer::handle (const HttpRequest& r)
                            "<html><body><h1>500</h1>Internal error</body></html>");
     case Fault::emptyBody200:
         return httpOk ("");
+    case Fault::customBody:
+        return httpOk (customBody);
     case Fault::slowerThanTimeout:
     {
         auto reply = httpOk ("[]");

@@ -26,7 +26,8 @@ public:
         redirectSameOrigin,   // list and download: 302 to the same path below /moved
         xmlErrorDocument,     // download: 200 with an XML error document instead of a program
         forbiddenDelete,      // delete: 403 with an error object
-        bareOkText            // upload and delete: 200 with the text OK
+        bareOkText,           // upload and delete: 200 with the text OK
+        customBody            // every request: 200 with the bytes given to setCustomBody
     };
 
     struct Patch
@@ -38,6 +39,8 @@ public:
     CommunityPeer();
 
     void setFault (Fault f);
+    /** Every request from now on: 200 with exactly these bytes (Fault::customBody). */
+    void setCustomBody (std::string body);
     void addPatch (const Patch& p);
     /** The list reply as the peer would send it now. */
     std::string listJson() const;
@@ -58,6 +61,7 @@ private:
 
     mutable std::mutex lock;
     Fault fault = Fault::none;
+    std::string customBody;
     std::vector<Patch> patches;
     LocalHttpServer foreign;
     LocalHttpServer server; // last: stops first

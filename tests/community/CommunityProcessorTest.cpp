@@ -81,3 +81,33 @@ TEST (CommunityProcessor, DestructionWithAStalledServerAndPostsPendingReturnsPro
     zeltest::pumpFor (100);
     EXPECT_EQ (recorder.listChanged, 0);
 }
+
+TEST (CommunityProcessor, AnUploadWhileBrowsingSendsTheHeldProgramWholeNotThePreview)
+{
+    zeltest::CommunityPeer peer;
+    auto p = makeProcessor (peer);
+    p->setUserName ("Ann");
+    ASSERT_TRUE (p->setTripKey ("browsing-key"));
+    p->setCurrentProgram (3);
+    const auto held = *p->getBankProgram (3);
+    const auto preview = *p->getBankProgram (10);
+    ASSERT_NE (computePatchMd5 (held), computePatchMd5 (preview));
+    ASSERT_NE (getProgramElementText (held, "Name"), getProgramElementText (preview, "Name"));
+
+    p->holdCurrentProgram();
+    p->previewProgram (10, false);
+    ASSERT_TRUE (uploadOnItsOwnThread (*p));
+    p->releaseHeldProgram (true);
+
+    ASSERT_EQ (peer.requestCount(), 1u);
+    const auto upload = peer.requests()[0];
+    const auto element = juce::parseXML (juce::String::fromUTF8 (upload.body.c_str()));
+    ASSERT_NE (element, nullptr);
+    // Sound, name and digest all of the held program; the user its author.
+    EXPECT_EQ (computePatchMd5 (*element), computePatchMd5 (held));
+    EXPECT_EQ (getProgramElementText (*element, "Name"), getProgramElementText (held, "Name"));
+    EXPECT_EQ (juce::URL::removeEscapeChars (juce::String (upload.header ("program-name"))),
+               getProgramElementText (held, "Name"));
+    EXPECT_EQ (upload.header ("patch-md5"), computePatchMd5 (held).toStdString());
+    EXPECT_EQ (getProgramElementText (*element, "Author"), "Ann");
+}

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -91,5 +92,50 @@ TEST (PlatformAtomicFile, AWriteThatFailsHalfwayKeepsTheOldFile)
     EXPECT_NE (error.find ("write"), std::string::npos) << error;
     EXPECT_EQ (target.loadFileAsString(), "old contents");
     EXPECT_EQ (filesIn (dir), 1);
+}
+
+TEST (PlatformAtomicFile, AWriteThroughASymbolicLinkReplacesItsTarget)
+{
+    const auto dir = zeltest::freshFolder ("atomic/links");
+    const auto elsewhere = dir.getChildFile ("dotfiles");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto target = elsewhere.getChildFile ("settings.xml");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (path (target).c_str(), 0640), 0);
+
+    // A relative link, and a link to that link.
+    const auto link = dir.getChildFile ("settings.xml");
+    ASSERT_EQ (::symlink ("dotfiles/settings.xml", path (link).c_str()), 0);
+    const auto linkToLink = dir.getChildFile ("again.xml");
+    ASSERT_EQ (::symlink (path (link).c_str(), path (linkToLink).c_str()), 0);
+
+    for (const auto& through : {link, linkToLink})
+    {
+        const std::string bytes = "new through " + through.getFileName().toStdString();
+        ASSERT_TRUE (platform::writeFileAtomically (path (through), bytes));
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (linkToLink.isSymbolicLink());
+        EXPECT_EQ (target.loadFileAsString().toStdString(), bytes);
+        struct stat st
+        {
+        };
+        ASSERT_EQ (::stat (path (target).c_str(), &st), 0);
+        EXPECT_EQ (st.st_mode & 07777, 0640u) << "the target keeps its mode";
+        EXPECT_EQ (filesIn (elsewhere), 1) << "the temporary file was made beside the target";
+    }
+
+    // A link whose target does not exist yet makes the target; a loop of links is refused.
+    const auto dangling = dir.getChildFile ("dangling.xml");
+    ASSERT_EQ (::symlink ("dotfiles/made-later.xml", path (dangling).c_str()), 0);
+    ASSERT_TRUE (platform::writeFileAtomically (path (dangling), "made"));
+    EXPECT_TRUE (dangling.isSymbolicLink());
+    EXPECT_EQ (elsewhere.getChildFile ("made-later.xml").loadFileAsString(), "made");
+
+    const auto loop = dir.getChildFile ("loop");
+    ASSERT_EQ (::symlink ("loop", path (loop).c_str()), 0);
+    std::string error;
+    EXPECT_FALSE (platform::writeFileAtomically (path (loop), "never", &error));
+    EXPECT_NE (error.find ("symbolic links"), std::string::npos) << error;
+    EXPECT_TRUE (loop.isSymbolicLink());
 }
 } // namespace

@@ -79,9 +79,21 @@ TEST (PlatformSettingsFile, AnUnreadableFileGivesNoValuesAndIsKeptAside)
     EXPECT_EQ (settings.getValue ("Key", "default"), "default");
     settings.setValue ("Key", "new");
     ASSERT_TRUE (settings.save());
-    EXPECT_EQ (dir.getChildFile ("Settings.xml.unreadable").loadFileAsString(),
-               "<PROPERTIES><VALUE name=\"Key\" val=\"truncat");
     EXPECT_EQ (platform::SettingsFile (file, noTimer()).getValue ("Key"), "new");
+
+    // A second damage is kept beside the first, under a name of its own.
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE"));
+    {
+        platform::SettingsFile again (file, noTimer());
+        again.setValue ("Key", "newer");
+        ASSERT_TRUE (again.save());
+    }
+    juce::StringArray kept;
+    for (const auto& f : dir.findChildFiles (juce::File::findFiles, false, "Settings.xml.unreadable-*"))
+        kept.add (f.loadFileAsString());
+    kept.sort (false);
+    EXPECT_EQ (kept,
+               juce::StringArray ("<PROPERTIES><VALUE", "<PROPERTIES><VALUE name=\"Key\" val=\"truncat"));
 }
 
 TEST (PlatformSettingsFile, AFailedSaveIsReportedOnceWithoutItsValues)
@@ -90,14 +102,18 @@ TEST (PlatformSettingsFile, AFailedSaveIsReportedOnceWithoutItsValues)
     const auto blocker = dir.getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
     LogCapture log;
+    juce::StringArray reasons;
     {
         platform::SettingsFile settings (blocker.getChildFile ("Settings.xml"), noTimer());
+        settings.onSaveFailed = [&reasons] (const juce::String& reason) { reasons.add (reason); };
         settings.setValue ("Secretish", "value-that-must-not-be-logged");
         EXPECT_FALSE (settings.save());
         settings.setValue ("Secretish", "another-value");
         EXPECT_FALSE (settings.saveIfNeeded());
         EXPECT_TRUE (settings.needsToBeSaved());
     } // the destructor tries once more
+    ASSERT_EQ (reasons.size(), 1) << "told once, not at every try";
+    EXPECT_FALSE (reasons[0].contains ("value"));
     ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
     EXPECT_TRUE (log.lines[0].contains ("Settings.xml"));
     EXPECT_FALSE (log.lines[0].contains ("value"));

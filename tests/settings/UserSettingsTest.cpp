@@ -47,6 +47,17 @@ struct LogCapture : juce::Logger
     juce::String text;
 };
 
+/** What the settings tell the user, as "title: text" lines. */
+struct Reports
+{
+    ZelUserSettings::Reporter to()
+    {
+        return [this] (const juce::String& title, const juce::String& text)
+        { lines.add (title + ": " + text); };
+    }
+    juce::StringArray lines;
+};
+
 TEST (SettingsTripKey, IsTrimmedAndDigested)
 {
     const Place place ("trim");
@@ -128,11 +139,18 @@ TEST (SettingsTripKey, AnUnreadableProtectedValueIsKeptUntouched)
     place.writeFile ({{"UserName", "Copied"}, {"TripKey", foreign}});
 
     {
+        Reports reports;
         ZelUserSettings settings (place.location(), locale ("en"));
+        settings.setReporter (reports.to());
         settings.loadUserSettings();
         EXPECT_EQ (settings.getTripKey(), "");
         EXPECT_EQ (settings.getTripKeyMD5(), "");
         EXPECT_TRUE (settings.isStoredTripKeyUnreadable());
+        // The user is told, with the file that keeps it.
+        ASSERT_EQ (reports.lines.size(), 1);
+        EXPECT_TRUE (reports.lines[0].startsWith ("Trip key unreadable: ")) << reports.lines[0];
+        EXPECT_TRUE (reports.lines[0].contains (place.settingsFile().getFullPathName()));
+        EXPECT_FALSE (reports.lines[0].contains (foreign));
 
         // What the pages and the processor do: hand back the empty key shown, change other values.
         settings.setTripKey ("");
@@ -267,16 +285,21 @@ TEST (SettingsFileFailures, UnwritableAndUnreadableFilesKeepTheUserGoing)
     const Place place ("failures");
     ASSERT_TRUE (place.dir.getChildFile ("KORVANTE").replaceWithText ("not a folder"));
     LogCapture log;
+    Reports reports;
     {
         ZelUserSettings settings (place.location(), locale ("en"));
+        settings.setReporter (reports.to());
         settings.loadUserSettings();
         settings.setUserName ("Nobody Hears");
         settings.setSaveStatusOnIcloud (false);
         settings.saveUserSettings();
         EXPECT_EQ (settings.getUserName(), "Nobody Hears");
     }
-    EXPECT_EQ (log.text.upToFirstOccurrenceOf ("\n", false, false) + "\n", log.text) << log.text;
-    EXPECT_TRUE (log.text.contains ("ZEL_Settings.xml"));
+    // Told once, naming the file, never its values.
+    ASSERT_EQ (reports.lines.size(), 1) << reports.lines.joinIntoString ("\n");
+    EXPECT_TRUE (reports.lines[0].startsWith ("Settings not saved: ")) << reports.lines[0];
+    EXPECT_TRUE (reports.lines[0].contains (place.settingsFile().getFullPathName()));
+    EXPECT_FALSE (reports.lines[0].contains ("Nobody"));
     EXPECT_FALSE (log.text.contains ("Nobody"));
 
     // A trip key that cannot be written (sealed, but the file will not save) is reported as not
@@ -289,17 +312,5 @@ TEST (SettingsFileFailures, UnwritableAndUnreadableFilesKeepTheUserGoing)
         EXPECT_FALSE (settings.setTripKey ("kept-for-now"));
         EXPECT_EQ (settings.getTripKey(), "kept-for-now");
     }
-
-    // A damaged file gives the defaults and is kept aside when the new one is written.
-    const Place damaged ("damaged");
-    damaged.settingsFile().getParentDirectory().createDirectory();
-    ASSERT_TRUE (damaged.settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"UserName\" val=\"Half"));
-    ZelUserSettings settings (damaged.location(), locale ("en"));
-    settings.loadUserSettings();
-    EXPECT_EQ (settings.getUserName(), "");
-    EXPECT_TRUE (settings.getSaveStatusOnIcloud());
-    settings.setUserName ("Fresh");
-    EXPECT_TRUE (damaged.settingsFile().getSiblingFile ("ZEL_Settings.xml.unreadable").existsAsFile());
-    EXPECT_TRUE (damaged.raw().contains ("Fresh"));
 }
 } // namespace

@@ -1,5 +1,6 @@
-// Fuzzes what the update check does with a reply from the release service: the document reader,
-// the version comparison on the version it found, and the check of the page address it would open.
+// Fuzzes what the update check does with a reply from the release service, its bytes handed over
+// as they arrive: the document reader, the version comparison on the version it found, and the
+// check of the page address it would open.
 // Any input must be read without a crash, and a page the launcher accepts must be plain https text.
 #include "platform/LinkLauncher.h"
 #include "processor/ZelUpdateService.h"
@@ -9,9 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto body = juce::String::createStringFromData (data, (int)size);
     ReleaseInfo info;
-    if (parseReleaseDocument (body, info))
+    if (parseReleaseDocument (data, size, info))
     {
         (void)isNewerRelease (installedReleaseVersion(), info.version);
         (void)isNewerRelease (info.version, info.version);

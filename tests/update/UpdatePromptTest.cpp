@@ -95,6 +95,23 @@ TEST_F (UpdateCheck, NewerReleasePromptsOverTheEditorAndStampsTheFile)
     EXPECT_EQ (storedValue ("skippedUpdateVersion"), "<absent>");
 }
 
+TEST_F (UpdateCheck, AnUnsetServiceStartsNoThreadAndNoRequest)
+{
+    static std::atomic<int> made{0};
+    community::setRequestObserver ([] (const juce::String&) { made.fetch_add (1); });
+    // The build's own channel address (a placeholder under .invalid), and addresses left empty.
+    for (const auto& base : {juce::String(), updateServiceBaseUrl (updateBuildChannel()),
+                             juce::String ("https://updates.zel3.invalid."), juce::String (" ")})
+    {
+        startUpdateCheck (editor.get(), base, "zel-subscription");
+        EXPECT_EQ (updateChecksInFlight(), 0) << base; // skipped before a thread exists
+    }
+    zeltest::pumpFor (100);
+    EXPECT_EQ (made.load(), 0);
+    EXPECT_EQ (findAlert (*editor), nullptr);
+    community::setRequestObserver (nullptr);
+}
+
 TEST_F (UpdateCheck, NoPromptUnlessTheServiceNamesANewerRelease)
 {
     struct Case

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -281,6 +283,100 @@ TEST_F (UpdateFetch, RefusedOrUnreachableAddressesSendNothing)
     }
     EXPECT_FALSE (
         fetchLatestRelease ("http://127.0.0.1:" + juce::String (freePort), "zel-subscription", info));
+}
+
+TEST_F (UpdateFetch, HostileDocumentsAreNoDocument)
+{
+    // Nesting that would overflow the parser's stack, and bytes that are not UTF-8.
+    const std::string deepOpen (65536, '[');
+    const std::pair<const char*, std::string> cases[] = {
+        {"65,536 open arrays", deepOpen},
+        {"65,536 closed arrays", deepOpen + std::string (65536, ']')},
+        {"65,536 objects around the version",
+         []
+         {
+             std::string text;
+             for (int i = 0; i < 65536; ++i)
+                 text += "{\"latest\":";
+             return text + "1" + std::string (65536, '}');
+         }()},
+        {"not UTF-8", "[\xfc"},
+        {"not UTF-8 in the version", std::string (R"({"latest":{"linux":{"version":"2.0)") + "\xff\"}}}"},
+    };
+    for (const auto& [what, body] : cases)
+    {
+        peer.setReply (zeltest::httpOk (body));
+        ReleaseInfo info;
+        EXPECT_FALSE (fetchLatestRelease (base(), "zel-subscription", info)) << what;
+        EXPECT_TRUE (info.version.isEmpty()) << what;
+
+        // The same bytes handed over as they came, in a buffer of exactly their size.
+        const std::unique_ptr<char[]> exact (new char[body.size()]);
+        std::memcpy (exact.get(), body.data(), body.size());
+        EXPECT_FALSE (parseReleaseDocument (exact.get(), body.size(), info)) << what;
+    }
+    EXPECT_EQ (peer.requestCount(), std::size (cases));
+}
+
+TEST (UpdateRedirects, FollowedOnlyOnTheSameOrigin)
+{
+    // The foreign host would answer with a newer release: it must never be asked.
+    zeltest::LocalHttpServer foreign ([] (const zeltest::HttpRequest&)
+                                      { return zeltest::httpOk (releaseJson ("9.0")); });
+    zeltest::LocalHttpServer service ([] (const zeltest::HttpRequest&) { return zeltest::httpOk ("{}"); });
+    const std::string path = "/products/zel-subscription/release";
+    const auto port = std::to_string (service.port()), foreignPort = std::to_string (foreign.port());
+    struct Case
+    {
+        const char* what;
+        std::string location;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"same origin, relative", "/moved" + path, true},
+        {"same origin, absolute", service.baseUrl() + "/moved" + path, true},
+        {"another host", foreign.baseUrl() + path, false},
+        {"another host name for the same machine", "http://localhost:" + foreignPort + path, false},
+        {"another port of the service's host", "http://127.0.0.1:" + foreignPort + "/moved" + path, false},
+        {"https on the same host and port", "https://127.0.0.1:" + port + "/moved" + path, false},
+        {"plain http elsewhere", "http://zel.example/moved" + path, false},
+        {"ftp", "ftp://127.0.0.1:" + foreignPort + path, false},
+    };
+    for (const auto& c : cases)
+    {
+        service.setHandler (
+            [&c] (const zeltest::HttpRequest& r)
+            {
+                if (r.path().rfind ("/moved/", 0) == 0)
+                    return zeltest::httpOk (releaseJson ("1.51.0"));
+                return zeltest::httpRedirect (c.location);
+            });
+        ReleaseInfo info;
+        EXPECT_EQ (fetchLatestRelease (service.baseUrl(), "zel-subscription", info), c.ok) << c.what;
+        EXPECT_EQ (info.version, c.ok ? "1.51.0" : "") << c.what;
+    }
+    EXPECT_EQ (foreign.requestCount(), 0u);
+}
+
+TEST (UpdateUnsetService, IsRefusedBeforeAnyRequestObjectExists)
+{
+    static std::atomic<int> made{0};
+    community::setRequestObserver ([] (const juce::String&) { made.fetch_add (1); });
+    for (const auto& address :
+         {updateServiceBaseUrl ("dev"), updateServiceBaseUrl ("beta"), updateServiceBaseUrl ("production"),
+          juce::String(), juce::String ("https://updates.example.invalid/")})
+    {
+        ReleaseInfo info;
+        EXPECT_FALSE (fetchLatestRelease (address, "zel-subscription", info)) << address;
+    }
+    EXPECT_EQ (made.load(), 0);
+
+    // A configured address goes through the same factory, where the hook sees it.
+    updatetest::ReleasePeer peer;
+    ReleaseInfo info;
+    EXPECT_TRUE (fetchLatestRelease (peer.base(), "zel-subscription", info));
+    EXPECT_EQ (made.load(), 1);
+    community::setRequestObserver (nullptr);
 }
 
 TEST_F (UpdateFetch, SlowReplyWithinTheTimeoutStillCounts)

@@ -17,6 +17,7 @@ const char* const googleScope = "https://www.googleapis.com/auth/drive.file";
 const char* const microsoftScope = "Files.ReadWrite offline_access";
 const char* const deviceCodeGrant = "urn:ietf:params:oauth:grant-type:device_code";
 const int maxPolls = 120;
+const int pollAnswerLimitSeconds = 60; // the longest wait for the answer of one poll
 const int maxIntervalSeconds = 600;
 
 juce::String escaped (const juce::String& value)
@@ -53,12 +54,13 @@ class NxCloudAuthComponent::LinkButton : public juce::HyperlinkButton
 public:
     LinkButton() : juce::HyperlinkButton ({}, {}) {}
 
+    // The framework's URL is never set: clicked() below opens the text itself, and copying a URL
+    // (its empty post data) hands memcpy a null pointer.
     void setLink (const juce::String& address)
     {
         link = address;
         setButtonText (address);
         setTooltip (address);
-        setURL (juce::URL (address));
     }
 
     void clicked() override
@@ -185,7 +187,7 @@ void NxCloudAuthComponent::postForm (const juce::String& url, const juce::String
     ++formPostsRunning;
 
     // The thread reads nothing of the component: it works on copies and the shared alive flag.
-    const bool started = juce::Thread::launch (
+    const bool started = cloudhttp::launchTask (
         [safeThis, aliveFlag, url, body, callback]
         {
             const auto deliver = [&] (bool success, juce::String text, int status)
@@ -217,7 +219,9 @@ void NxCloudAuthComponent::postForm (const juce::String& url, const juce::String
                     request.connectTimeoutMs = 30000;
 
                     const auto response = cloudhttp::perform (request);
-                    if (response.opened)
+                    if (response.tooLarge)
+                        deliver (false, cloudhttp::replyTooLargeMessage, 0);
+                    else if (response.opened)
                         deliver (response.isSuccess(), response.text(), response.status);
                     else
                         deliver (false, "Failed to connect to server", 0);
@@ -234,8 +238,8 @@ void NxCloudAuthComponent::postForm (const juce::String& url, const juce::String
             --formPostsRunning;
         });
 
-    // No thread could be started: answer as a request that did not connect, so the sign-in ends
-    // with a reason instead of waiting for an answer that never comes.
+    // No thread could be started: answer with that reason, so the sign-in ends instead of waiting
+    // for an answer that never comes.
     if (!started)
     {
         --formPostsRunning;
@@ -243,7 +247,7 @@ void NxCloudAuthComponent::postForm (const juce::String& url, const juce::String
             [safeThis, callback = std::move (callback)]
             {
                 if (safeThis != nullptr && callback)
-                    callback (false, "Failed to connect to server", 0);
+                    callback (false, cloudhttp::threadStartFailedMessage, 0);
             });
     }
 }
@@ -393,9 +397,15 @@ void NxCloudAuthComponent::timerCallback()
 
 void NxCloudAuthComponent::pollTokenEndpoint()
 {
-    // One poll at a time: a slow answer is waited for rather than overtaken by the next poll.
+    // One poll at a time: a slow answer is waited for rather than overtaken by the next poll, but
+    // not for ever.
     if (pollInFlight)
+    {
+        const auto waitedMs = juce::Time::getMillisecondCounterHiRes() - pollSentAtMs;
+        if (waitedMs > (double)pollAnswerLimitSeconds * intervalUnitMs)
+            failAuthentication (juce::translate ("Authentication timeout"));
         return;
+    }
 
     if (++pollCount > maxPolls)
     {
@@ -417,6 +427,7 @@ void NxCloudAuthComponent::pollTokenEndpoint()
     }
 
     pollInFlight = true;
+    pollSentAtMs = juce::Time::getMillisecondCounterHiRes();
     const auto signIn = generation;
     postForm (url, body,
               [this, signIn] (bool, juce::String text, int status)
@@ -438,8 +449,16 @@ void NxCloudAuthComponent::handleTokenPollResponse (const juce::String& response
 
     if (hasProperty (json, "access_token"))
     {
-        const auto accessToken = json["access_token"].toString();
-        const auto refreshToken = json["refresh_token"].toString();
+        NxSignInTokens tokens;
+        tokens.accessToken = json["access_token"].toString();
+        tokens.refreshToken = json["refresh_token"].toString();
+        if (hasProperty (json, "expires_in"))
+        {
+            // Whole seconds, bounded: a negative, non-finite or absurd lifetime reads as none.
+            const auto seconds = static_cast<double> (json["expires_in"]);
+            if (std::isfinite (seconds) && seconds >= 1.0 && seconds <= 1.0e9)
+                tokens.expiresInSeconds = static_cast<juce::int64> (seconds);
+        }
         stopTimer();
         isAuthenticating = false;
         progress = 1.0;
@@ -455,7 +474,7 @@ void NxCloudAuthComponent::handleTokenPollResponse (const juce::String& response
                                              safeThis->setVisible (false);
                                      });
         if (onAuthenticationComplete)
-            onAuthenticationComplete (true, {}, accessToken, refreshToken);
+            onAuthenticationComplete (true, {}, tokens);
         return;
     }
 
@@ -487,7 +506,7 @@ void NxCloudAuthComponent::failAuthentication (const juce::String& message)
     {
         try
         {
-            onAuthenticationComplete (false, message, {}, {});
+            onAuthenticationComplete (false, message, {});
         }
         catch (...)
         {

@@ -2,7 +2,10 @@
 // Sign-in to Google (Drive) or to a personal Microsoft account (OneDrive) with the OAuth 2.0 device
 // authorization grant: asks the service for a device code and a short user code, shows the code and
 // the verification address (with buttons that copy them), polls the token endpoint until the user
-// has approved the sign-in, and hands the tokens to the owner through onAuthenticationComplete.
+// has approved the sign-in, and hands the tokens (with their lifetime) to the owner through
+// onAuthenticationComplete, in the form the providers' setTokens takes. One poll is sent at a time,
+// at most 120 of them; a poll whose answer has not come within 60 seconds ends the sign-in
+// ("Authentication timeout") at the next tick, so a sign-in always ends.
 //
 // Message thread only, apart from the form POSTs, which run on threads of their own and come back
 // through posted calls. Every answer carries the number of the sign-in that asked for it and is
@@ -11,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "nxjuce/cloud/NxCloudEndpoints.h"
+#include "nxjuce/cloud/NxSignInTokens.h"
 
 #include <atomic>
 #include <functional>
@@ -28,15 +32,15 @@ public:
         microsoft = 1
     };
 
-    /** Result of one form POST: success (status 200..299), the response text, the HTTP status. */
+    /** Result of one form POST: success (status 200..299), the response text, the HTTP status (0
+        when no answer could be read: no connection, no thread, or a reply over the size bound). */
     using PostCallback = std::function<void (bool success, juce::String responseText, int statusCode)>;
 
     NxCloudAuthComponent();
     ~NxCloudAuthComponent() override;
 
-    /** Result of a sign-in; on success the message is empty, on failure both tokens are empty. */
-    std::function<void (bool success, juce::String message, juce::String accessToken,
-                        juce::String refreshToken)>
+    /** Result of a sign-in; on success the message is empty, on failure the tokens are empty. */
+    std::function<void (bool success, juce::String message, const NxSignInTokens& tokens)>
         onAuthenticationComplete;
     /** The user cancelled (Cancel button or Escape). The component may be deleted from here. */
     std::function<void()> onCancel;
@@ -58,7 +62,8 @@ public:
     const juce::String& getUserCode() const noexcept { return userCode; }
     const juce::String& getVerificationUrl() const noexcept { return verificationUrl; }
 
-    /** Length of one polling-interval second in milliseconds (1000; tests shorten it). */
+    /** Length of one second of the polling interval and of the wait for a poll's answer, in
+        milliseconds (1000; tests shorten it). */
     void setIntervalUnitMs (int ms) { intervalUnitMs = juce::jmax (1, ms); }
     /** Replaces the system clipboard (tests record the copied text). */
     void setClipboardWriter (std::function<void (const juce::String&)> writer)
@@ -116,6 +121,7 @@ private:
     NxCloudEndpoints endpoints;
     unsigned int generation = 0; // number of the current sign-in; answers of others are dropped
     bool pollInFlight = false;   // a token poll has been sent and not answered yet
+    double pollSentAtMs = 0.0;   // when it was sent (Time::getMillisecondCounterHiRes)
     int intervalUnitMs = 1000;
     int copyUrlAcknowledgements = 0, copyCodeAcknowledgements = 0; // copies so far, per button
     std::function<void (const juce::String&)> clipboardWriter;

@@ -1,8 +1,12 @@
 #pragma once
 // A small stand-in for Google's OAuth token endpoint and the Drive v3 files API on 127.0.0.1, for
 // the tests of the Google Drive provider. It keeps a store of items (creation order is listing
-// order), checks Bearer tokens, parses search expressions and multipart bodies strictly, and lets a
-// test answer or hold any request itself through an intercept.
+// order), checks Bearer tokens, and reads requests as strictly as the service does: search
+// expressions, the "fields" selection (an answer holds only the selected members, or the service's
+// default set), the uploadType of an upload (a media upload's Content-Type becomes the file's
+// type; a multipart body must be framed by its boundary). A test can answer or hold any request
+// itself through an intercept.
+#include "UrlDecoding.h"
 #include "support/LocalHttpServer.h"
 
 #include <juce_core/juce_core.h>
@@ -34,11 +38,11 @@ struct ParsedRequest
     const zeltest::HttpRequest* raw = nullptr;
 };
 
-class FakeDrive
+class FakeGoogleDrive
 {
 public:
-    FakeDrive();
-    ~FakeDrive();
+    FakeGoogleDrive();
+    ~FakeGoogleDrive();
 
     std::string baseUrl() const { return server.baseUrl(); }
     zeltest::LocalHttpServer& http() { return server; }
@@ -56,6 +60,9 @@ public:
                          juce::int64 modifiedMs = 0);
     std::vector<DriveItem> items() const;
     std::optional<DriveItem> find (const std::string& name, const std::string& parent) const;
+    /** As find, but an item with the id "(missing)" and nothing else when there is none, so that a
+        missing item fails a comparison rather than the test process. */
+    DriveItem item (const std::string& name, const std::string& parent) const;
     std::vector<DriveItem> findAll (const std::string& name, const std::string& parent) const;
     void setPageSize (int n);
     /** modifiedTime given to the next written item (then it steps by one second). */
@@ -71,8 +78,6 @@ public:
     int count (const std::string& method, const std::string& pathPrefix) const;
 
     static ParsedRequest parse (const zeltest::HttpRequest& r);
-    static std::map<std::string, std::string> decodeForm (const std::string& text);
-    static std::string percentDecode (const std::string& text, bool plusIsSpace);
 
 private:
     zeltest::HttpResponse handle (const zeltest::HttpRequest& r);
@@ -80,7 +85,7 @@ private:
     zeltest::HttpResponse handleToken (const ParsedRequest& p);
     std::string newId();
     juce::int64 tick();
-    static std::string itemJson (const DriveItem& item);
+    static std::string itemJson (const DriveItem& item, const std::set<std::string>& fields);
 
     mutable std::mutex lock;
     std::vector<DriveItem> store;

@@ -1,0 +1,99 @@
+// The user settings file damaged in every way the table of tests/support/DamagedFiles.h knows:
+// the settings start with their defaults, the damaged bytes survive under a name of their own, and
+// the user is told where they went.
+#include "processor/ZelUserSettings.h"
+
+#include "support/DamagedFiles.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const std::string goodSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n"
+                                 "<PROPERTIES>\n"
+                                 "  <VALUE name=\"UserName\" val=\"Someone\"/>\n"
+                                 "  <VALUE name=\"Language\" val=\"ja\"/>\n"
+                                 "  <VALUE name=\"SaveStatusOnIcloud\" val=\"false\"/>\n"
+                                 "</PROPERTIES>\n";
+
+TEST (DamagedUserSettings, StartWithDefaultsKeepTheDamageAndSayWhere)
+{
+    for (const auto& c : zeltest::damageCases)
+    {
+        SCOPED_TRACE (c.name);
+        // One row's failures do not hide the next rows'.
+        [&]
+        {
+            const auto dir = zeltest::freshFolder ("damaged-user-settings");
+            const auto file = dir.getChildFile ("KORVANTE/ZEL_Settings.xml");
+            const auto planted = zeltest::plantDamage (file, c.damage, goodSettings, "PROPERTIES");
+            if (!planted.skipReason.empty())
+            {
+                std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+                return;
+            }
+
+            juce::StringArray told;
+            {
+                ZelUserSettings settings ({file, dir.getChildFile ("keys/user.key")},
+                                          [] { return juce::String ("en"); });
+                settings.setReporter ([&told] (const juce::String& title, const juce::String& text)
+                                      { told.add (title + ": " + text); });
+                settings.loadUserSettings();
+                EXPECT_EQ (settings.getUserName(), "");
+                EXPECT_EQ (settings.getLanguage(), "en");
+                EXPECT_TRUE (settings.getSaveStatusOnIcloud());
+                settings.setUserName ("Fresh");
+            }
+
+            const auto kept = zeltest::keptAside (planted);
+            if (c.damage == zeltest::Damage::unreachable)
+            {
+                EXPECT_TRUE (kept.isEmpty());
+                EXPECT_EQ (zeltest::keptBytes (planted.blocker), planted.bytes) << "what is in the way stays";
+                ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+                EXPECT_TRUE (told[0].startsWith ("Settings not saved: ")) << told[0];
+                EXPECT_TRUE (told[0].contains (file.getFullPathName())) << told[0];
+                return;
+            }
+
+            ASSERT_EQ (kept.size(), 1) << "kept aside once, under a name of its own";
+            EXPECT_TRUE (kept[0].getFileName().contains (".unreadable-")) << kept[0].getFullPathName();
+            EXPECT_TRUE (zeltest::keptBytes (kept[0]) == planted.bytes) << "the damaged bytes survive";
+            ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+            EXPECT_TRUE (told[0].startsWith ("Damaged settings file: ")) << told[0];
+            EXPECT_TRUE (told[0].contains (kept[0].getFullPathName())) << told[0];
+
+            // The new file is where the old one was; through a link, the link stays and leads to it.
+            EXPECT_TRUE (file.loadFileAsString().contains ("val=\"Fresh\""));
+            if (c.damage == zeltest::Damage::symlinkToDamage)
+            {
+                EXPECT_TRUE (file.isSymbolicLink());
+                EXPECT_TRUE (planted.damagedFile.loadFileAsString().contains ("val=\"Fresh\""));
+            }
+        }();
+    }
+}
+
+TEST (DamagedUserSettings, ASecondDamageIsKeptBesideTheFirst)
+{
+    const auto dir = zeltest::freshFolder ("damaged-twice");
+    const auto file = dir.getChildFile ("KORVANTE/ZEL_Settings.xml");
+    for (const char* damage : {"<PROPERTIES><VALUE name=", "\x01\x02\x03"})
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (damage);
+        ZelUserSettings settings ({file, dir.getChildFile ("keys/user.key")},
+                                  [] { return juce::String ("en"); });
+        settings.setReporter ([] (const juce::String&, const juce::String&) {});
+        settings.loadUserSettings();
+    }
+    juce::StringArray kept;
+    for (const auto& f :
+         file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "ZEL_Settings.xml.*"))
+        kept.add (f.loadFileAsString());
+    kept.sort (false);
+    EXPECT_EQ (kept, juce::StringArray ("\x01\x02\x03", "<PROPERTIES><VALUE name="));
+}
+} // namespace

@@ -1,0 +1,153 @@
+#pragma once
+// The ways a user file is found damaged, as one table that the tests of each user file (the
+// application's settings, the user settings, the bank) run through: each case puts its damage at
+// the file's path and says what must survive of it.
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zeltest
+{
+enum class Damage
+{
+    truncated,             // the first half of a good file
+    binaryGarbage,         // bytes of a picture
+    deepNesting,           // 200000 levels: the framework's parser would overflow its stack
+    processingInstruction, // followed by text inside an element: the framework's parser loops
+    invalidUtf8,           // a good file with bytes that are not UTF-8 in one value
+    empty,                 // no bytes at all
+    folder,                // a folder (holding a file) where the file should be
+    unreachable,           // the file's folder is a regular file: nothing can be read or made there
+    unreadable,            // no read permission (root reads everything: skipped then)
+    symlinkToDamage,       // a symbolic link to a truncated file in another folder
+};
+
+struct DamageCase
+{
+    const char* name;
+    Damage damage;
+};
+
+inline constexpr DamageCase damageCases[] = {
+    {"truncated", Damage::truncated},
+    {"binary garbage", Damage::binaryGarbage},
+    {"deep nesting", Damage::deepNesting},
+    {"processing instruction", Damage::processingInstruction},
+    {"invalid UTF-8", Damage::invalidUtf8},
+    {"empty", Damage::empty},
+    {"a folder in its place", Damage::folder},
+    {"below a regular file", Damage::unreachable},
+    {"unreadable permissions", Damage::unreadable},
+    {"symbolic link to a damaged file", Damage::symlinkToDamage},
+};
+
+/** What a case put in place. */
+struct PlantedDamage
+{
+    juce::File file;        // the path the system uses (for unreachable: below the blocker)
+    juce::File damagedFile; // what holds the damage: the file, the folder, or the link's target
+    std::string bytes;      // the damaged bytes (a folder: the bytes of the file inside it)
+    juce::File blocker;     // unreachable: the regular file in the folder's place
+    std::string skipReason; // not empty: the case cannot be made here
+};
+
+/** Puts damage at file, whose good content is goodText (rootTag is its root element's tag). The
+    folder of file is made when missing; anything already at file is removed first. */
+inline PlantedDamage plantDamage (const juce::File& file, Damage damage, const std::string& goodText,
+                                  const std::string& rootTag)
+{
+    PlantedDamage p;
+    p.file = p.damagedFile = file;
+    file.getParentDirectory().createDirectory();
+    file.deleteRecursively();
+    const auto write = [] (const juce::File& f, const std::string& bytes)
+    {
+        f.getParentDirectory().createDirectory();
+        // Not replaceWithData: given no bytes, it deletes the file.
+        if (auto* out = std::fopen (f.getFullPathName().toRawUTF8(), "wb"))
+        {
+            std::fwrite (bytes.data(), 1, bytes.size(), out);
+            std::fclose (out);
+        }
+    };
+    switch (damage)
+    {
+    case Damage::truncated:
+        p.bytes = goodText.substr (0, goodText.size() / 2);
+        break;
+    case Damage::binaryGarbage:
+    {
+        static const char png[] = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe\x01\x02<<<&&";
+        p.bytes = std::string (png, sizeof (png) - 1);
+        break;
+    }
+    case Damage::deepNesting:
+        p.bytes = "<" + rootTag + ">";
+        for (int i = 0; i < 200000; ++i)
+            p.bytes += "<a>";
+        break;
+    case Damage::processingInstruction:
+        p.bytes = "<" + rootTag + "><VALUE name=\"x\"><?pi ?>text</VALUE></" + rootTag + ">";
+        break;
+    case Damage::invalidUtf8:
+    {
+        p.bytes = goodText;
+        const auto at = p.bytes.find ("Someone");
+        p.bytes.replace (at, 7, "Some\xff\xfe\xc3");
+        break;
+    }
+    case Damage::empty:
+        break;
+    case Damage::folder:
+        p.bytes = "a file inside the folder";
+        write (file.getChildFile ("inside.txt"), p.bytes);
+        return p;
+    case Damage::unreachable:
+        p.blocker = file.getParentDirectory();
+        p.blocker.deleteRecursively();
+        p.bytes = "a regular file where the folder should be";
+        write (p.blocker, p.bytes);
+        p.damagedFile = p.blocker;
+        return p;
+    case Damage::unreadable:
+        if (::geteuid() == 0)
+            p.skipReason = "running as root, which reads a file without read permission";
+        p.bytes = goodText;
+        write (file, p.bytes);
+        file.setReadOnly (true);
+        ::chmod (file.getFullPathName().toRawUTF8(), 0);
+        return p;
+    case Damage::symlinkToDamage:
+        p.bytes = goodText.substr (0, goodText.size() / 2);
+        p.damagedFile = file.getParentDirectory().getSiblingFile ("linked-elsewhere").getChildFile ("target.xml");
+        p.damagedFile.getParentDirectory().deleteRecursively();
+        write (p.damagedFile, p.bytes);
+        p.damagedFile.createSymbolicLink (file, true);
+        return p;
+    }
+    write (file, p.bytes);
+    return p;
+}
+
+/** Whatever was kept aside of planted: the files and folders next to what held the damage whose
+    name starts with its name and a dot (the link itself does not count). */
+inline juce::Array<juce::File> keptAside (const PlantedDamage& planted)
+{
+    return planted.damagedFile.getParentDirectory().findChildFiles (
+        juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false,
+        planted.damagedFile.getFileName() + ".*");
+}
+
+/** The bytes that were kept of planted in kept (a folder: those of the file inside it). */
+inline std::string keptBytes (const juce::File& kept)
+{
+    juce::MemoryBlock block;
+    if (!kept.isDirectory())
+        ::chmod (kept.getFullPathName().toRawUTF8(), 0600); // the unreadable case keeps its mode
+    (kept.isDirectory() ? kept.getChildFile ("inside.txt") : kept).loadFileAsData (block);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+} // namespace zeltest
