@@ -28,8 +28,10 @@ unset DISPLAY
 jack_pid="" jalv_pid="" rec_pid=""
 cleanup() {
   exec 7>&- 2>/dev/null
-  for p in $rec_pid $jalv_pid $jack_pid; do kill "$p" 2>/dev/null; done
-  for p in $rec_pid $jalv_pid $jack_pid; do wait "$p" 2>/dev/null; done
+  # The clients first, then the server, so that it leaves JACK's server registry clean.
+  for p in $rec_pid $jalv_pid; do kill "$p" 2>/dev/null; done
+  for p in $rec_pid $jalv_pid; do wait "$p" 2>/dev/null; done
+  [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
   if [ -z "${ZEL_KEEP_TEST_HOME:-}" ]; then rm -rf "$work"; else echo "work folder kept: $work"; fi
 }
 trap cleanup EXIT
@@ -42,7 +44,9 @@ until_ok() { # <seconds> <command...>
   done
 }
 
-export JACK_DEFAULT_SERVER="zel-jalv-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1
+# JACK keeps a machine-wide registry of a few servers and gives the entry of a server that died
+# without leaving it only to the next server of the same name: one name per build folder.
+export JACK_DEFAULT_SERVER="zel-jalv-$(printf '%s' "$bundle" | cksum | cut -d' ' -f1)" JACK_NO_AUDIO_RESERVATION=1
 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jack.log" 2>&1 &
 jack_pid=$!
 jack_is_running() { [ "$(jack_wait -n "zel-jalv-wait-$$" -c 2>/dev/null)" = "running" ]; }
@@ -70,19 +74,24 @@ midi_in="$(port_table | awk -F'|' '$2 ~ /input/ && $3 ~ /midi/ { print $1; exit 
 mapfile -t outs < <(port_table | awk -F'|' '$2 ~ /output/ && $3 ~ /audio/ { print $1 }')
 [ -n "$midi_in" ] && [ "${#outs[@]}" -ge 1 ] || fail "no MIDI input or audio output among $(ports | tr '\n' ' ')"
 
-# Let the wave tables load, then record while the note plays.
-sleep 2
-jack_rec -f "$work/out.wav" -d 4 -b 16 "${outs[0]}" >"$work/rec.log" 2>&1 &
-rec_pid=$!
-sleep 0.5
-"$midi_send" "$midi_in" 3 >"$work/midi.log" 2>&1 || fail "the MIDI client failed"
-wait "$rec_pid"
-rec_pid=""
-[ -s "$work/out.wav" ] || fail "no recording"
-
-result="$("$wav_pitch" "$work/out.wav" 1.5)" || fail "cannot read the recording"
-echo "recording: $result"
-rms="$(sed -E 's/.*rms=([0-9.]+).*/\1/' <<<"$result")"
+# Record while the note plays. A note that arrives while the instance still loads its wave
+# tables is dropped (and nothing else changes): until the recording sounds, a bounded number of
+# attempts plays it again.
+result=""
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  rm -f "$work/out.wav"
+  jack_rec -f "$work/out.wav" -d 3 -b 16 "${outs[0]}" >"$work/rec.log" 2>&1 &
+  rec_pid=$!
+  sleep 0.3
+  "$midi_send" "$midi_in" 2.2 >"$work/midi.log" 2>&1 || fail "the MIDI client failed"
+  wait "$rec_pid"
+  rec_pid=""
+  [ -s "$work/out.wav" ] || fail "no recording"
+  result="$("$wav_pitch" "$work/out.wav" 1.0)" || fail "cannot read the recording"
+  rms="$(sed -E 's/.*rms=([0-9.]+).*/\1/' <<<"$result")"
+  awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' && break
+done
+echo "recording (attempt $attempt): $result"
 hz="$(sed -E 's/.*hz=([0-9.]+).*/\1/' <<<"$result")"
 awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' || fail "the recording is silent (rms $rms)"
 awk -v h="$hz" 'BEGIN { exit !(h > 439 && h < 441) }' || fail "the tone is at $hz Hz, not 440 Hz"
