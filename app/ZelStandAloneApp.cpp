@@ -3,11 +3,36 @@
 #include "app/CommandLine.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/SafeXml.h"
 #include "processor/DamagedFiles.h"
 #include "processor/UserMessages.h"
 #include "processor/ZelAudioProcessor.h"
 
 #include <cstdio>
+
+namespace
+{
+/** The framework hands values of the settings to its XML parser unchecked: every value at every
+    save (to store one that is XML as an element), and the audio set-up when the holder opens.
+    The file passed the safe reader, but a value read from an attribute is text of any kind: one
+    holding markup that the safe reader refuses (a processing instruction followed by text spins
+    that parser for ever) is dropped, and the framework's default applies. */
+void dropValuesTheFrameworkParserCannotTake (juce::PropertySet& settings)
+{
+    const juce::ScopedLock lock (settings.getLock());
+    const auto keys = settings.getAllProperties().getAllKeys();
+    for (const auto& key : keys)
+    {
+        const auto value = settings.getValue (key);
+        if (value.containsChar ('<') && !isParseableXmlText (value, settingsXmlLimits))
+        {
+            juce::Logger::writeToLog ("ZEL3: the stored setting \"" + key +
+                                      "\" cannot be read; its default is used");
+            settings.removeValue (key);
+        }
+    }
+}
+} // namespace
 
 /** Saves the settings file again a little after the framework's own delayed save, and tells the
     user once when it fails (again only after a save has succeeded in between): the framework's
@@ -99,7 +124,10 @@ ZelStandAloneApp::ZelStandAloneApp()
     }
     appProperties.setStorageParameters (opened);
     if (auto* settings = appProperties.getUserSettings())
+    {
+        dropValuesTheFrameworkParserCannotTake (*settings);
         saveWatch = std::make_unique<SaveWatch> (*settings, options.millisecondsBeforeSaving);
+    }
 }
 
 ZelStandAloneApp::~ZelStandAloneApp()

@@ -78,16 +78,22 @@ function(zel_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()
 
-# zel_fuzz(NAME SOURCES ... LIBS ... CORPUS dir [SECONDS s] [LONG_SEEDS dir]): a libFuzzer target,
-# built only in the fuzz configuration (clang, ZEL_FUZZ=ON), run briefly by ctest from a copy of its
-# seed corpus. LONG_SEEDS adds a second run, NAME_long, of inputs up to 1.2 MB from both folders.
+# zel_fuzz(NAME SOURCES ... LIBS ... CORPUS dir [SECONDS s] [MAX_LEN bytes] [LONG_SEEDS dir]): a
+# libFuzzer target, built only in the fuzz configuration (clang, ZEL_FUZZ=ON), run briefly by ctest
+# from a copy of its seed corpus. MAX_LEN lets that run's inputs grow that long (libFuzzer's own
+# default is the largest seed). LONG_SEEDS adds a second run, NAME_long, of inputs up to 1.2 MB from
+# both folders.
 function(zel_fuzz name)
-  cmake_parse_arguments(ZF "" "CORPUS;SECONDS;LONG_SEEDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ZF "" "CORPUS;SECONDS;MAX_LEN;LONG_SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ZEL_FUZZ)
     return()
   endif()
   if(NOT ZF_SECONDS)
     set(ZF_SECONDS 20)
+  endif()
+  set(max_len "")
+  if(ZF_MAX_LEN)
+    set(max_len "-max_len=${ZF_MAX_LEN}")
   endif()
   add_executable(${name} ${ZF_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -95,7 +101,7 @@ function(zel_fuzz name)
   target_link_libraries(${name} PRIVATE ${ZF_LIBS})
   set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}")
   add_test(NAME ${name}
-           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_total_time=${ZF_SECONDS} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
+           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_total_time=${ZF_SECONDS} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 ${max_len} -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   if(ZF_LONG_SEEDS)
     set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}_long")

@@ -3,10 +3,12 @@
 // sample. One allocation per engine, 16-byte aligned and zero-filled at construction.
 //
 // Ownership: the fields are written by the consumer side only (the ring drains, the ramps and the
-// render, all on the audio thread; or on the message thread while no block is being rendered:
-// construction, setSampleRate, prepareToPlay's reset). Producers reach them only through the
-// engine's rings. The exceptions are marked: notePending (any thread, atomic) and the LFO meters
-// (audio thread adds, message thread takes, both lock-free).
+// render, all on the audio thread; or by the thread that holds the engine's consumer role while
+// no block runs: construction, setSampleRate, reset, a program load before the first block).
+// Producers reach them only through the engine's rings; the drain stores floats as relaxed
+// atomics, so a producer may read one (the smoothing times). The other exceptions are marked:
+// notePending (any thread, atomic) and the LFO meters (audio thread adds, message thread takes,
+// both lock-free).
 //
 // Conventions:
 // - A 4-lane group is a Vec4: lane n is OSC n+1, EG n+1, LFO n+1 (lanes 0, 1) or Filter n+1
@@ -28,8 +30,8 @@
     neither side waits. */
 struct LfoOutputMeter
 {
-    std::atomic<uint64_t> sumAndCount{0}; // audio thread adds, message thread takes
-    float previousMean = 0.0f;            // message thread only
+    std::atomic<uint64_t> sumAndCount{0};  // audio thread adds, message thread takes
+    std::atomic<float> previousMean{0.0f}; // message thread; reset() clears it (relaxed)
 
     /** Samples after which, with nobody taking (an editor closed for minutes), the meter starts
         again from the newest block: the count never wraps and the float sum never grows so
@@ -70,9 +72,9 @@ struct LfoOutputMeter
             float s;
             const uint32_t sBits = (uint32_t)(taken >> 32);
             std::memcpy (&s, &sBits, 4);
-            previousMean = s / (float)count;
+            previousMean.store (s / (float)count, std::memory_order_relaxed);
         }
-        return previousMean;
+        return previousMean.load (std::memory_order_relaxed);
     }
 };
 
@@ -128,7 +130,7 @@ struct alignas (16) DspState
     float breathRaw, breathSmoothed;                   // 0..1
     float vibratoRaw, vibratoSmoothed;                 // 0..1
     float vibratoPreviousRaw, vibratoHighPassed;       // high-pass filter state
-    float vibratoOutput;                               // bipolar; the lamps read it (one float)
+    float vibratoOutput;                               // bipolar; the lamps read ZelCore's copy
     float glideControllerRaw, glideControllerSmoothed; // 0..1
     float pitchBendRaw, pitchBendSmoothed;             // -1..1
     float glideSwitch; // 0/1: controller 65 >= 64 (queued at the event's time); 1 after reset/setSampleRate

@@ -8,13 +8,13 @@
 // that is claimed but not yet published, so it never waits either.
 //
 // Capacity is a power of two; as in a classic ring one slot stays free, so a ring of N slots
-// holds at most N - 1 pending entries.
+// holds at most N - 1 pending entries. The claim and read indices count entries (wrapping at
+// 2^32) and are masked only to address a slot.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-template <typename Entry>
-class LockFreeQueue
+template <typename Entry> class LockFreeQueue
 {
 public:
     explicit LockFreeQueue (uint32_t capacityPowerOfTwo)
@@ -33,17 +33,27 @@ public:
     /** Any thread. Returns false (and drops the entry) when the ring is full. */
     bool push (const Entry& entry) noexcept
     {
+        // The indices count entries and are masked only to address a slot: a producer that was
+        // held up between its load and its compare-and-swap while the ring went round a whole
+        // capacity or more finds a changed index and tries again (a masked index would match and
+        // claim a slot the consumer has not freed; that needs 2^32 entries now).
         uint32_t claimed = claimIndex.load (std::memory_order_relaxed);
         for (;;)
         {
-            const uint32_t next = (claimed + 1) & mask;
-            if (next == readIndex.load (std::memory_order_acquire))
-                return false;
-            if (claimIndex.compare_exchange_weak (claimed, next, std::memory_order_acq_rel,
+            if (claimed - readIndex.load (std::memory_order_acquire) >= mask)
+            {
+                // Full, or this thread's view of the claim index is older than the read index.
+                const uint32_t now = claimIndex.load (std::memory_order_relaxed);
+                if (now == claimed)
+                    return false;
+                claimed = now;
+                continue;
+            }
+            if (claimIndex.compare_exchange_weak (claimed, claimed + 1, std::memory_order_acq_rel,
                                                   std::memory_order_relaxed))
                 break;
         }
-        Slot& slot = slots[claimed];
+        Slot& slot = slots[claimed & mask];
         slot.entry = entry;
         slot.published.store (true, std::memory_order_release);
         return true;
@@ -52,7 +62,7 @@ public:
     /** Consumer only: the oldest published entry, or null when none is ready. */
     const Entry* front() const noexcept
     {
-        const Slot& slot = slots[readIndex.load (std::memory_order_relaxed)];
+        const Slot& slot = slots[readIndex.load (std::memory_order_relaxed) & mask];
         return slot.published.load (std::memory_order_acquire) ? &slot.entry : nullptr;
     }
 
@@ -60,8 +70,8 @@ public:
     void pop() noexcept
     {
         const uint32_t r = readIndex.load (std::memory_order_relaxed);
-        slots[r].published.store (false, std::memory_order_relaxed);
-        readIndex.store ((r + 1) & mask, std::memory_order_release);
+        slots[r & mask].published.store (false, std::memory_order_relaxed);
+        readIndex.store (r + 1, std::memory_order_release);
     }
 
     /** Consumer only: discards every published entry. */
@@ -74,18 +84,20 @@ public:
     /** Any thread, approximate: entries claimed and not yet consumed. */
     uint32_t size() const noexcept
     {
-        return (claimIndex.load (std::memory_order_acquire) - readIndex.load (std::memory_order_acquire)) & mask;
+        const uint32_t read = readIndex.load (std::memory_order_acquire);
+        const uint32_t pending = claimIndex.load (std::memory_order_acquire) - read;
+        return pending < mask ? pending : mask;
     }
 
 private:
     struct Slot
     {
-        Entry entry {};
-        std::atomic<bool> published { false };
+        Entry entry{};
+        std::atomic<bool> published{false};
     };
 
     const uint32_t mask;
     std::unique_ptr<Slot[]> slots;
-    alignas (64) std::atomic<uint32_t> claimIndex { 0 };
-    alignas (64) std::atomic<uint32_t> readIndex { 0 };
+    alignas (64) std::atomic<uint32_t> claimIndex{0};
+    alignas (64) std::atomic<uint32_t> readIndex{0};
 };

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <sys/mman.h>
 
 void WaveBank::computeHarmonicCounts (double rate)
@@ -81,26 +80,17 @@ void WaveBank::freeHarmonicCounts()
     distinctCount = 0;
 }
 
-namespace
-{
-// initialise and releaseInstance run on loading threads and in engine destructors, never on the
-// audio thread. One at a time: an engine that starts while the last one closes (a host making a
-// new instance for a new sample rate) never sees a bank that is being freed.
-std::mutex& lifecycleMutex()
-{
-    static std::mutex m;
-    return m;
-}
-} // namespace
-
 bool WaveBank::initialise (double rate, std::atomic<bool>& counted)
 {
-    const std::lock_guard<std::mutex> lock (lifecycleMutex());
-    // Exactly one of several engines started at once sees 0 and builds.
-    const int32_t before = instanceCount.fetch_add (1, std::memory_order_acq_rel);
-    counted.store (true, std::memory_order_release);
-    if (before != 0)
-        return false;
+    // Exactly one of several engines started at once sees 0 and builds. Once counted, no release
+    // can free the bank under this thread: the count stays above 0 until this engine goes.
+    {
+        const std::lock_guard<std::mutex> lock (lifeCycleMutex);
+        const int32_t before = instanceCount.fetch_add (1, std::memory_order_acq_rel);
+        counted.store (true, std::memory_order_release);
+        if (before != 0)
+            return false;
+    }
 
     computeHarmonicCounts (rate);
     if (!allocateWaveTables())
@@ -127,7 +117,7 @@ bool WaveBank::releaseInstance (std::atomic<bool>& counted)
     // Only an engine whose loading thread counted it may lower the count.
     if (!counted.exchange (false, std::memory_order_acq_rel))
         return false;
-    const std::lock_guard<std::mutex> lock (lifecycleMutex());
+    const std::lock_guard<std::mutex> lock (lifeCycleMutex);
     if (instanceCount.fetch_sub (1, std::memory_order_acq_rel) != 1)
         return false;
     releaseWaveTables();

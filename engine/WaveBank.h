@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 struct WaveBank
 {
@@ -28,6 +29,10 @@ struct WaveBank
 
     // Engines whose loading thread has run and that are not yet destroyed (any thread, atomic).
     static inline std::atomic<int32_t> instanceCount{0};
+    // Makes "the count rises from 0" and "the count falls to 0 and the bank is freed" one step
+    // each, so a new engine's loading thread never starts filling a bank that the destructor of
+    // the last old engine is about to free. Neither side runs on the audio thread.
+    static inline std::mutex lifeCycleMutex;
     // True once every pointer and sample is in place (loading thread: release; render: acquire).
     static inline std::atomic<bool> ready{false};
 
@@ -57,7 +62,12 @@ struct WaveBank
     static void generateBasicWaves (unsigned threads = 0); // 0: one per hardware thread
     static void generateDwgsWaves (unsigned threads = 0);
     static bool loadWave();
+    /** Writes the cache, then its checksum file (both replaced atomically). */
     static bool saveWaveCache();
+    /** The checksum of the bank in memory as the cache's checksum file records it. */
+    static uint64_t cacheChecksum();
+    /** Writes "wavecache.sum" for a cache of the present bank's size holding checksum. */
+    static bool saveWaveChecksum (uint64_t checksum);
     static void releaseWaveTables();
     static void freeHarmonicCounts();
 

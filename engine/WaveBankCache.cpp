@@ -9,9 +9,21 @@
 //   46104  the sample buffer: N tables of 8192 float32
 // The writer writes a temporary file beside the cache and renames it over the old one, so a
 // reader never sees a half-written cache and a failed save leaves the old file as it was.
+//
+// "wavecache.sum" beside it guards the content (24 bytes, little-endian):
+//   0      "wvcs"
+//   4      version, 1
+//   8      size of the cache file in bytes (uint64)
+//   16     checksum of the offsets and the samples (uint64, see cacheChecksum)
+// The loading threads compute the checksum while they read (beside the finite check, on data
+// still in their caches); a cache whose checksum differs, or that has no checksum file (a cache
+// written before the file existed, or one whose checksum file was lost), is not trusted: the bank
+// is rebuilt and both files are written again. The checksum file is written after the cache, so a
+// crash between the two leaves a mismatch, never a wrong cache taken for a good one.
 #include "engine/EnginePaths.h"
 #include "engine/WaveBank.h"
 #include "engine/WaveBankParallel.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +32,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 static_assert (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the cache file is little-endian");
 
@@ -37,26 +52,86 @@ constexpr size_t headerBytes = 24 + offsetCount * 4; // 46104: where the samples
 constexpr size_t readSlice = 65536;                  // floats (256 KiB) per read
 constexpr unsigned loadThreads = 4;                  // a few readers copy from the page cache at once
 
-/** True when no sample is inf or NaN (a bit test, kept out of line so that it vectorises). */
-__attribute__ ((noinline)) bool allFinite (const float* data, size_t count) noexcept
+constexpr char sumMagic[4] = {'w', 'v', 'c', 's'};
+constexpr uint32_t sumVersion = 1;
+constexpr size_t sumBytes = 24;
+
+/** Checksum of count 32-bit words: eight interleaved Fletcher lanes (each a running sum and a
+    sum of running sums, so order inside a lane counts), folded into 64 bits. With checkFinite it
+    also tells whether every word, read as a float, is finite (a table holding inf or NaN would
+    reach the output unclamped). Kept out of line so that it vectorises. */
+template <bool checkFinite>
+__attribute__ ((noinline)) uint64_t laneChecksum (const void* data, size_t count, bool* finite) noexcept
 {
-    int bad = 0;
-    for (size_t i = 0; i < count; ++i)
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    // Lanes 0-3 and 4-7 in two SSE2 registers each (the baseline of every x86-64 build).
+    __m128i a0 = _mm_setzero_si128(), a1 = a0, b0 = a0, b1 = a0, bad = a0;
+    const __m128i magnitude = _mm_set1_epi32 (0x7fffffff), largest = _mm_set1_epi32 (0x7f7fffff);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
     {
-        uint32_t bits;
-        std::memcpy (&bits, data + i, sizeof bits);
-        bad |= (int32_t)(bits & 0x7fffffffu) > 0x7f7fffff;
+        const __m128i x0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes + 4 * i));
+        const __m128i x1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes + 4 * i + 16));
+        if constexpr (checkFinite)
+            bad = _mm_or_si128 (bad, _mm_or_si128 (_mm_cmpgt_epi32 (_mm_and_si128 (x0, magnitude), largest),
+                                                   _mm_cmpgt_epi32 (_mm_and_si128 (x1, magnitude), largest)));
+        a0 = _mm_add_epi32 (a0, x0);
+        a1 = _mm_add_epi32 (a1, x1);
+        b0 = _mm_add_epi32 (b0, a0);
+        b1 = _mm_add_epi32 (b1, a1);
     }
-    return bad == 0;
+    uint32_t a[8], b[8], flags[4];
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (a), a0);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (a + 4), a1);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (b), b0);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (b + 4), b1);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (flags), bad);
+    bool allFinite = (flags[0] | flags[1] | flags[2] | flags[3]) == 0;
+    for (int l = 0; i < count; ++i, ++l) // fewer than 8 words left
+    {
+        uint32_t word;
+        std::memcpy (&word, bytes + 4 * i, sizeof word);
+        if constexpr (checkFinite)
+            allFinite = allFinite && (word & 0x7fffffffu) <= 0x7f7fffffu;
+        a[l] += word;
+        b[l] += a[l];
+    }
+    if (finite != nullptr)
+        *finite = allFinite;
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ count;
+    for (int l = 0; l < 8; ++l)
+    {
+        h = (h ^ a[l]) * 0x100000001b3ull;
+        h = (h ^ b[l]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+/** The cache's checksum from the offsets' checksum and the per-slice checksums in order. */
+uint64_t combineChecksums (uint64_t offsets, const std::vector<uint64_t>& slices) noexcept
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h] (uint64_t v)
+    {
+        h ^= v;
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    };
+    mix (offsets);
+    for (uint64_t slice : slices)
+        mix (slice);
+    mix (slices.size());
+    return h;
 }
 
 /** Reads count floats that follow the header into out, in parallel slices that each thread
-    checks while they are still in its cache; finite is false when a sample is inf or NaN (such a
-    table would reach the output unclamped). Returns false when the file ends early. */
-bool readSamples (FILE* f, float* out, size_t count, bool& finite)
+    checks and sums while they are still in its cache (sums receives one checksum per slice);
+    finite is false when a sample is inf or NaN. Returns false when the file ends early. */
+bool readSamples (FILE* f, float* out, size_t count, bool& finite, std::vector<uint64_t>& sums)
 {
     const int fd = ::fileno (f);
     const size_t slices = (count + readSlice - 1) / readSlice;
+    sums.assign (slices, 0);
     std::atomic<bool> complete{true}, allSamplesFinite{true};
     wavebank::parallelFor ((int)slices, loadThreads,
                            [&] (int slice)
@@ -78,7 +153,10 @@ bool readSamples (FILE* f, float* out, size_t count, bool& finite)
                                    }
                                    got += (size_t)r;
                                }
-                               if (!allFinite (out + first, length / sizeof (float)))
+                               bool sliceFinite = true;
+                               sums[(size_t)slice] =
+                                   laneChecksum<true> (out + first, length / sizeof (float), &sliceFinite);
+                               if (!sliceFinite)
                                    allSamplesFinite.store (false, std::memory_order_relaxed);
                            });
     finite = allSamplesFinite.load();
@@ -99,6 +177,40 @@ bool cachePath (char* path, char* folder)
     if (folder != nullptr)
         std::strcpy (folder, path);
     return appendPathComponent (path, "wavecache.dat") != 0;
+}
+
+/** The checksum file's path: <application data>/ZEL/wavecache.sum. */
+bool sumPath (char* path)
+{
+    return getAppDataPath (path, "ZEL") != 0 && appendPathComponent (path, "wavecache.sum") != 0;
+}
+
+uint64_t le64 (const unsigned char* p) noexcept
+{
+    uint64_t v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+/** The checksum the file beside the cache holds for a cache of fileSize bytes; false when there
+    is no such file, or it is not one, or it was written for a cache of another size. */
+bool readStoredChecksum (uint64_t fileSize, uint64_t& checksum)
+{
+    char path[maxPathLength];
+    if (!sumPath (path))
+        return false;
+    File file (openFileUtf8 (path, "rb"));
+    if (file == nullptr)
+        return false;
+    unsigned char bytes[sumBytes + 1];
+    if (std::fread (bytes, 1, sizeof bytes, file.get()) != sumBytes) // exactly 24 bytes
+        return false;
+    uint32_t version;
+    std::memcpy (&version, bytes + 4, sizeof version);
+    if (std::memcmp (bytes, sumMagic, 4) != 0 || version != sumVersion || le64 (bytes + 8) != fileSize)
+        return false;
+    checksum = le64 (bytes + 16);
+    return true;
 }
 
 bool failLoad (const char* reason)
@@ -177,10 +289,25 @@ bool WaveBank::loadWave()
             return failLoad ("offset out of range.");
 
     bool samplesFinite = true;
-    if (!readSamples (f, sampleBuffer, (size_t)n * tableSize, samplesFinite))
+    std::vector<uint64_t> sliceSums;
+    if (!readSamples (f, sampleBuffer, (size_t)n * tableSize, samplesFinite, sliceSums))
         return failLoad ("Failed to read wave data.");
     if (!samplesFinite)
         return failLoad ("wave data is not finite.");
+
+    const uint64_t checksum =
+        combineChecksums (laneChecksum<false> (offsets, offsetCount, nullptr), sliceSums);
+    uint64_t stored = 0;
+    if (!readStoredChecksum ((uint64_t)headerBytes + (uint64_t)n * bytesPerTable, stored))
+    {
+        setWaveStatusText ("Wave cache not verified: rebuilding...");
+        return failLoad ("checksum file missing or not valid.");
+    }
+    if (stored != checksum)
+    {
+        setWaveStatusText ("Wave cache damaged: rebuilding...");
+        return failLoad ("checksum mismatch.");
+    }
 
     for (int32_t i = 0; i < offsetCount; ++i)
         wavePointers[i] = sampleBuffer + offsets[i];
@@ -252,5 +379,49 @@ bool WaveBank::saveWaveCache()
         ::unlink (temp);
         return failSave ("Failed to replace file.");
     }
+    return saveWaveChecksum (cacheChecksum());
+}
+
+uint64_t WaveBank::cacheChecksum()
+{
+    int32_t offsets[offsetCount];
+    for (int32_t i = 0; i < offsetCount; ++i)
+        offsets[i] = (int32_t)(wavePointers[i] - sampleBuffer);
+    const size_t count = (size_t)tableCount * tableSize;
+    const size_t slices = (count + readSlice - 1) / readSlice;
+    std::vector<uint64_t> sums (slices, 0);
+    wavebank::parallelFor ((int)slices, loadThreads,
+                           [&] (int slice)
+                           {
+                               const size_t first = (size_t)slice * readSlice;
+                               sums[(size_t)slice] = laneChecksum<false> (
+                                   sampleBuffer + first, std::min (readSlice, count - first), nullptr);
+                           });
+    return combineChecksums (laneChecksum<false> (offsets, offsetCount, nullptr), sums);
+}
+
+bool WaveBank::saveWaveChecksum (uint64_t checksum)
+{
+    char path[maxPathLength];
+    if (!sumPath (path))
+        return failSave ("Failed to obtain path.");
+    unsigned char bytes[sumBytes];
+    const uint64_t fileSize = (uint64_t)headerBytes + (uint64_t)tableCount * bytesPerTable;
+    std::memcpy (bytes, sumMagic, 4);
+    std::memcpy (bytes + 4, &sumVersion, 4);
+    std::memcpy (bytes + 8, &fileSize, 8);
+    std::memcpy (bytes + 16, &checksum, 8);
+    // The cache's writer replaces a link at the cache's name with a file of its own; the checksum
+    // goes with it, so it never reaches the file that a link at its own name points at.
+    struct stat st
+    {
+    };
+    if (::lstat (path, &st) == 0 && S_ISLNK (st.st_mode))
+        ::unlink (path);
+    std::string error;
+    if (!platform::writeFileAtomically (path,
+                                        std::string_view (reinterpret_cast<const char*> (bytes), sumBytes),
+                                        &error, platform::AtomicWriteOptions{0644}))
+        return failSave (("Failed to write checksum: " + error).c_str());
     return true;
 }

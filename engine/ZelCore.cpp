@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -18,6 +19,34 @@ ProgramRecord::ProgramRecord() noexcept
 {
     for (int i = 0; i < kNumParameters; ++i)
         values[i] = getParameterDefault (i);
+}
+
+LiveProgram::LiveProgram() noexcept
+{
+    for (int i = 0; i < kNumParameters; ++i)
+        values[i].store (getParameterDefault (i), std::memory_order_relaxed);
+}
+
+void LiveProgram::assign (const ProgramRecord& record)
+{
+    for (int i = 0; i < kNumParameters; ++i)
+        values[i].store (record.values[i], std::memory_order_relaxed);
+    name = record.name;
+    author = record.author;
+    comment = record.comment;
+    patchMD5 = record.patchMD5;
+}
+
+ProgramRecord LiveProgram::snapshot() const
+{
+    ProgramRecord record;
+    for (int i = 0; i < kNumParameters; ++i)
+        record.values[i] = value (i);
+    record.name = name;
+    record.author = author;
+    record.comment = comment;
+    record.patchMD5 = patchMD5;
+    return record;
 }
 
 ZelCore::ZelCore()
@@ -37,7 +66,8 @@ ZelCore::ZelCore()
     lfoRateTable = engineTables->lfoRate;
     glideRateTable = engineTables->glideRate;
     parkAllRamps();
-    setWaveStatusText ("");
+    // The wave status text is the bank's, shared by every engine: another engine's loading thread
+    // may be writing it, so a new engine leaves it alone.
 }
 
 ZelCore::~ZelCore()
@@ -144,13 +174,29 @@ void ZelCore::parkAllRamps() noexcept
         r = {&parkTarget, parkValue, 0.0f, 0};
 }
 
+int32_t ZelCore::takeConsumerRole() noexcept
+{
+    // Another non-render thread holds the role only for one drain or one reset; a block in
+    // flight ends by itself. Neither runs on the audio thread, so waiting here is allowed.
+    for (;;)
+    {
+        int32_t state = consumer.load (std::memory_order_relaxed);
+        if ((state == consumerFree || state == consumerRenderIdle) &&
+            consumer.compare_exchange_weak (state, consumerDraining, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+            return state;
+        std::this_thread::yield();
+    }
+}
+
 void ZelCore::reset()
 {
-    // Runs while no block is being rendered (construction, prepareToPlay), so this thread may act
-    // as the consumer. First settle what is still queued: data entries are applied, ramp requests
-    // and running ramps jump to their ends, stale note events are dropped (the voice is silenced
-    // below). The rings then have room for the re-application at the end.
-    renderRunning.store (false, std::memory_order_relaxed);
+    // This thread becomes the consumer (a block that starts meanwhile stays silent). First settle
+    // what is still queued: data entries are applied, ramp requests and running ramps jump to
+    // their ends, stale note events are dropped (the voice is silenced below). The rings then
+    // have room for the re-application at the end. Afterwards the role is free, so program loads
+    // drain again until the next block claims it.
+    takeConsumerRole();
     processDataQueue (noLimit);
     while (const EventQueueEntry* e = eventQueue->front())
     {
@@ -175,7 +221,7 @@ void ZelCore::reset()
     for (LfoOutputMeter& meter : d.lfoMeter)
     {
         meter.sumAndCount.store (0, std::memory_order_relaxed);
-        meter.previousMean = 0.0f;
+        meter.previousMean.store (0.0f, std::memory_order_relaxed);
     }
     d.mod = ModAccumulators{};
 
@@ -212,6 +258,7 @@ void ZelCore::reset()
     d.glideControllerSmoothed = d.glideControllerRaw;
     d.pitchBendSmoothed = d.pitchBendRaw;
     d.vibratoPreviousRaw = d.vibratoHighPassed = d.vibratoOutput = 0.0f;
+    vibratoMonitor.store (0.0f, std::memory_order_relaxed);
     std::fill (std::begin (d.keyTable), std::end (d.keyTable), 0);
     d.heldCount = 0;
     d.currentNote = 60;
@@ -222,7 +269,8 @@ void ZelCore::reset()
     d.glideSwitch = 1.0f;
     d.tailCountdown = 0;
 
-    applyAllParameters();
+    applyAllParametersHeld();
+    consumer.store (consumerFree, std::memory_order_release);
 }
 
 void ZelCore::resetAll()
@@ -266,16 +314,23 @@ void ZelCore::setSampleRate (double rate)
 {
     if (!(std::isfinite (rate) && rate > 0.0))
         return; // not a rate: keep the present set-up
-    sampleRate = rate;
-    oversampling = engine_tables::oversamplingFor (rate);
-    engineTables->fill (sampleRate, oversampling);
-    computeRateCoefficients();
+    const int32_t previous = takeConsumerRole();
+    // The same rate again (a host that prepares repeatedly) leaves the tables and coefficients as
+    // they are, so the producers that read them on other threads never see them rewritten.
+    if (rate != sampleRate)
+    {
+        sampleRate = rate;
+        oversampling = engine_tables::oversamplingFor (rate);
+        engineTables->fill (sampleRate, oversampling);
+        computeRateCoefficients();
+    }
     for (uint32_t i = 0; i < (uint32_t)kNumParameters; ++i)
-        setParameter (i, program.values[i]); // the following reset() drains
+        setParameter (i, program.value ((int)i)); // the following reset() drains
     DspState& d = *dspState;
     d.tailLength = 1 + (int32_t)(0.2 * rate);
     portamentoValue.store (127, std::memory_order_relaxed);
     d.glideSwitch = 1.0f;
+    consumer.store (previous, std::memory_order_release);
 }
 
 void ZelCore::setMasterTuneHz (double hz) noexcept
@@ -289,7 +344,7 @@ void ZelCore::setMasterTuneHz (double hz) noexcept
 
 float ZelCore::getParameter (int index) const noexcept
 {
-    return (index >= 0 && index < kNumParameters) ? program.values[index] : 0.0f;
+    return (index >= 0 && index < kNumParameters) ? program.value (index) : 0.0f;
 }
 
 std::string ZelCore::getParameterText (int index) const
@@ -300,15 +355,28 @@ std::string ZelCore::getParameterText (int index) const
 void ZelCore::applyAllParameters() noexcept
 {
     for (uint32_t i = 0; i < (uint32_t)kNumParameters; ++i)
-        setParameter (i, program.values[i]);
-    // While blocks are being rendered the render applies the entries at its next chunk.
-    if (!renderRunning.load (std::memory_order_relaxed))
+        setParameter (i, program.value ((int)i));
+    // Drain only while nobody holds the consumer role: once a block has claimed it the render
+    // applies the entries at its next chunk, and a reset in progress drains them itself.
+    int32_t expected = consumerFree;
+    if (consumer.compare_exchange_strong (expected, consumerDraining, std::memory_order_acquire,
+                                          std::memory_order_relaxed))
+    {
         processDataQueue (noLimit);
+        consumer.store (consumerFree, std::memory_order_release);
+    }
+}
+
+void ZelCore::applyAllParametersHeld() noexcept
+{
+    for (uint32_t i = 0; i < (uint32_t)kNumParameters; ++i)
+        setParameter (i, program.value ((int)i));
+    processDataQueue (noLimit);
 }
 
 void ZelCore::setProgramValues (const ProgramRecord& record)
 {
-    program = record;
+    program.assign (record);
     applyAllParameters();
 }
 
@@ -354,8 +422,9 @@ void ZelCore::processDataQueue (uint32_t limit) noexcept
             break; // entries behind one that is not yet due wait for it
         if (e->pointerValue != nullptr)
             std::memcpy (e->target, &e->pointerValue, sizeof (void*));
-        else
-            *static_cast<float*> (e->target) = e->floatValue;
+        else // relaxed atomic: the same plain store, and producers may read a value (smoothing times)
+            std::atomic_ref<float> (*static_cast<float*> (e->target))
+                .store (e->floatValue, std::memory_order_relaxed);
         dataQueue->pop();
     }
 }

@@ -8,6 +8,9 @@
 // - audio thread only: renderBlock and everything it runs (the queue consumers, the ramps, the
 //   note logic). The render state (DspState) is written by the consumer side only; producers
 //   hand every change over through the two rings.
+// - the consumer side is one thread at a time: a role taken with compare-and-swap (see
+//   `consumer`) by the render for each block, by reset() and setSampleRate() for their run, and
+//   by a program load that drains before the first block after a reset.
 #include "engine/DspState.h"
 #include "engine/EngineTables.h"
 #include "engine/LockFreeQueue.h"
@@ -56,6 +59,20 @@ struct ProgramRecord
     ProgramRecord() noexcept; // table defaults, empty texts
 };
 
+/** The engine's own copy of the current program. The values are atomics (relaxed: each is a
+    single value) because host automation may store one on the audio thread while a program load
+    or a reset on another thread reads or writes them; the texts belong to the message thread. */
+struct LiveProgram
+{
+    std::atomic<float> values[kNumParameters];
+    std::string name, author, comment, patchMD5;
+
+    LiveProgram() noexcept; // table defaults, empty texts
+    float value (int index) const noexcept { return values[index].load (std::memory_order_relaxed); }
+    void assign (const ProgramRecord& record);
+    ProgramRecord snapshot() const;
+};
+
 class ZelCore
 {
 public:
@@ -72,9 +89,12 @@ public:
     // ---- life cycle (message thread) ----
     void initialise();
     void parkAllRamps() noexcept;
-    /** Silence the voice, then re-apply all parameters (drains when no block is being rendered). */
+    /** Silence the voice, then re-apply all parameters and settle them. Takes the consumer role
+        of the rings for its whole run (waiting for another non-render thread that holds it);
+        afterwards the role is free until the next block claims it. */
     void reset();
     void resetAll(); // initialise(), parkAllRamps(), reset()
+    /** Takes the consumer role like reset(); the tables are refilled only for a new rate. */
     void setSampleRate (double rate);
 
     // ---- tuning and controller roles (any thread; one atomic store each) ----
@@ -100,6 +120,8 @@ public:
     int getVibratoValue() const noexcept { return vibratoValue.load (std::memory_order_relaxed); }
     int getGlideValue() const noexcept { return glideValue.load (std::memory_order_relaxed); }
     int getPortamentoValue() const noexcept { return portamentoValue.load (std::memory_order_relaxed); }
+    /** The vibrato signal (bipolar) at the end of the last block. */
+    float getVibratoOutput() const noexcept { return vibratoMonitor.load (std::memory_order_relaxed); }
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getOversampling() const noexcept { return oversampling; }
@@ -112,11 +134,13 @@ public:
     float getParameter (int index) const noexcept;
     /** Text of the current value of parameter index; empty outside 0..199. */
     std::string getParameterText (int index) const;
-    /** setParameter for every row in order, then (while no block is being rendered) drain. */
+    /** setParameter for every row in order, then drain the rings when no block has claimed the
+        consumer role since the last reset(); otherwise the render applies them at its next chunk. */
     void applyAllParameters() noexcept;
     /** Replace the whole program (values and texts), then applyAllParameters(). */
     void setProgramValues (const ProgramRecord& record);
-    const ProgramRecord& getProgram() const noexcept { return program; }
+    /** A copy of the current program (message thread). */
+    ProgramRecord getProgram() const { return program.snapshot(); }
 
     // ---- program element (message thread) ----
     /** Prints the program as a "ZELState" document into a new[]-allocated, zero-terminated text
@@ -157,11 +181,12 @@ public:
     void stepRamps() noexcept;
     void finishRamps() noexcept;
 
-    /** Whether blocks are being rendered. The render sets it at the top of every block
-        (noteRenderRunning); reset() clears it (the processor calls reset() from prepareToPlay,
-        when no block runs). While it is set, applyAllParameters leaves its entries to the render. */
-    void noteRenderRunning() noexcept { renderRunning.store (true, std::memory_order_relaxed); }
-    bool isRenderRunning() const noexcept { return renderRunning.load (std::memory_order_relaxed); }
+    /** Whether a block has claimed the consumer role since the last reset(): from then on only
+        the render drains the rings, until the next reset(). */
+    bool isRenderRunning() const noexcept
+    {
+        return consumer.load (std::memory_order_acquire) >= consumerRenderIdle;
+    }
 
     // views for the render, tests and the pages
     DspState& getDspState() noexcept { return *dspState; }
@@ -200,12 +225,19 @@ public:
     void noteOff (int note) noexcept;
     void allNotesOff() noexcept;
     /** Audio thread. inputs: (left, right) or null; a null pair or channel reads the output
-        channel instead. outputs: (left, right), n samples each. Must call noteRenderRunning(). */
+        channel instead. outputs: (left, right), n samples each. Claims the consumer role of the
+        rings for the block; while another thread holds it (a program load drains before the
+        first block, or a reset runs) the block is silent and touches no render state. */
     void renderBlock (const float* const* inputs, float* const* outputs, int n) noexcept;
     /** Message thread: mean LFO output (lfo 0 or 1) since the last call (atomic take). */
     float getLfoMean (int lfo) noexcept;
 
 private:
+    void renderClaimed (const float* const* inputs, float* const* outputs, int n) noexcept;
+    /** Non-render threads: waits until no other non-render thread holds the consumer role, then
+        takes it; returns the state it replaced (free, or the render idle between blocks). */
+    int32_t takeConsumerRole() noexcept;
+    void applyAllParametersHeld() noexcept; // applyAllParameters by the holder of the role
     // render steps (audio thread), one output sample each
     void stepControls (float tuneSemitones) noexcept; // vibrato, glide, pitch, slots, envelopes
     Vec4 stepLfos() noexcept;                         // returns the LFO outputs (lanes 0, 1)
@@ -286,8 +318,9 @@ private:
     std::atomic<int32_t> breathMsb{0}, breathLsb{0};
     std::atomic<int32_t> vibratoValue{0}, glideValue{0};
     std::atomic<int32_t> portamentoValue{127};
+    std::atomic<float> vibratoMonitor{0.0f}; // the render stores it once per block
 
-    ProgramRecord program; // written by setParameter on the caller's thread; never read by the render
+    LiveProgram program; // written by setParameter on the caller's thread; never read by the render
 
     // table views into *engineTables
     const float* noteIncrementTable = nullptr;
@@ -304,5 +337,14 @@ private:
 
     std::unique_ptr<float[]> exciterBuffer;  // 2 x exciterSize
     std::unique_ptr<float[]> enhancerBuffer; // enhancerSize
-    std::atomic<bool> renderRunning{false};
+
+    // Who may drain the rings and write the render state (one consumer at a time):
+    // free - nobody: a program load on the message thread drains (before the first block);
+    // draining - a non-render thread (a program load, reset, setSampleRate) holds the role;
+    // render idle / rendering - the render claimed the role at a block and keeps it until the next
+    // reset(); rendering while a block runs. Every change is a compare-and-swap or a store by the
+    // holder, so two threads never drain the same ring at once.
+    static constexpr int32_t consumerFree = 0, consumerDraining = 1, consumerRenderIdle = 2,
+                             consumerRendering = 3;
+    std::atomic<int32_t> consumer{consumerFree};
 };

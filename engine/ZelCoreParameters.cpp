@@ -237,7 +237,7 @@ void ZelCore::setOscSync (int n, float x) noexcept
     {
         int source = -1;
         for (int j = lane - 1; j >= 0; --j)
-            if (program.values[param::Osc1Sync + 9 * j] < 0.5f)
+            if (program.value (param::Osc1Sync + 9 * j) < 0.5f)
             {
                 source = j;
                 break;
@@ -442,7 +442,7 @@ void ZelCore::setLfoWaveform (int n, float x) noexcept
 
 void ZelCore::setLfoFreeRate (int n) noexcept
 {
-    const float s = 10.0f * std::clamp (program.values[param::Lfo1Speed + 4 * n], 0.0f, 10.0f);
+    const float s = 10.0f * std::clamp (program.value (param::Lfo1Speed + 4 * n), 0.0f, 10.0f);
     const int i = (int)s;
     const float rate = i >= 100 ? lfoRateTable[100]
                                 : lfoRateTable[i] + (lfoRateTable[i + 1] - lfoRateTable[i]) * (s - (float)i);
@@ -451,20 +451,20 @@ void ZelCore::setLfoFreeRate (int n) noexcept
 
 void ZelCore::setLfoSyncedRate (int n) noexcept
 {
-    const int beat = choiceOf (program.values[param::Lfo1Beat + n], 23);
+    const int beat = choiceOf (program.value (param::Lfo1Beat + n), 23);
     queueValue (dspState->lfoIncrement.lanePtr (n),
                 (float)(0.8000001 * tempo / beatLength[beat] / sampleRate));
 }
 
 void ZelCore::updateLfoFreeRate (int n) noexcept
 {
-    if (program.values[param::Lfo1BpmSync + 4 * n] < 0.5f)
+    if (program.value (param::Lfo1BpmSync + 4 * n) < 0.5f)
         setLfoFreeRate (n);
 }
 
 void ZelCore::updateLfoSyncedRate (int n) noexcept
 {
-    if (program.values[param::Lfo1BpmSync + 4 * n] >= 0.5f)
+    if (program.value (param::Lfo1BpmSync + 4 * n) >= 0.5f)
         setLfoSyncedRate (n);
 }
 
@@ -565,7 +565,7 @@ void ZelCore::setParameter (uint32_t index, float value) noexcept
         return;
     const int i = (int)index;
     const float x = clampParameterValue (i, value); // NaN gives the row default
-    program.values[i] = x;
+    program.values[i].store (x, std::memory_order_relaxed);
     DspState& d = *dspState;
     using namespace param;
 

@@ -31,6 +31,56 @@ void appendTextElement (tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent
     parent->InsertEndChild (element);
 }
 
+// tinyxml2 checks every attribute of an element against the ones before it, quadratic in their
+// number (85,000 attributes take seconds). A program element has none, so an element with more
+// than this many is refused before parsing.
+constexpr int maxAttributesPerElement = 64;
+
+// One pass over the markup as tinyxml2 reads it: comments, CDATA sections, processing instructions
+// and declarations are skipped whole; inside a start tag every '=' outside a quoted value begins
+// an attribute.
+bool attributesWithinBound (const char* p) noexcept
+{
+    const auto skipPast = [&p] (const char* terminator)
+    {
+        const char* found = std::strstr (p, terminator);
+        p = found != nullptr ? found + std::strlen (terminator) : p + std::strlen (p);
+    };
+    while (*p != 0)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (std::strncmp (p, "<!--", 4) == 0)
+            skipPast ("-->");
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+            skipPast ("]]>");
+        else if (p[1] == '?')
+            skipPast ("?>");
+        else if (p[1] == '!')
+            skipPast (">");
+        else
+        {
+            int attributes = 0;
+            for (++p; *p != 0 && *p != '>'; ++p)
+            {
+                if (*p == '"' || *p == '\'')
+                {
+                    const char* close = std::strchr (p + 1, *p);
+                    if (close == nullptr)
+                        return true; // unterminated: tinyxml2 refuses it
+                    p = close;
+                }
+                else if (*p == '=' && ++attributes > maxAttributesPerElement)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Finds a required child element or prints why it is missing.
 const tinyxml2::XMLElement* requireChild (const tinyxml2::XMLNode* parent, const char* name)
 {
@@ -59,7 +109,7 @@ int ZelCore::getStateXml (char** out) const
     programElement->InsertEndChild (parameters);
     for (int i = 0; i < kNumParameters; ++i)
         appendTextElement (doc, parameters, getParameterInfo (i)->id,
-                           ::getParameterText (i, program.values[i]));
+                           ::getParameterText (i, program.value (i)));
 
     tinyxml2::XMLPrinter printer;
     doc.Print (&printer);
@@ -76,6 +126,12 @@ int ZelCore::getStateXml (char** out) const
 
 bool ZelCore::setStateXml (const char* xml)
 {
+    if (xml != nullptr && !attributesWithinBound (xml))
+    {
+        std::printf ("Failed to parse XML: an element has more than %d attributes\n",
+                     maxAttributesPerElement);
+        return false;
+    }
     tinyxml2::XMLDocument doc;
     if (doc.Parse (xml != nullptr ? xml : "") != tinyxml2::XML_SUCCESS)
     {
@@ -128,7 +184,7 @@ bool ZelCore::setStateXml (const char* xml)
             loaded.values[index] = parameterValueFromText (index, text); // a later duplicate wins
     }
 
-    program = std::move (loaded);
+    program.assign (loaded);
     applyAllParameters(); // clamps every value to its row
     return true;
 }

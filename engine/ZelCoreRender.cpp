@@ -174,10 +174,30 @@ inline Vec4 maskToOne (Vec4 mask) noexcept
 
 void ZelCore::renderBlock (const float* const* inputs, float* const* outputs, int n) noexcept
 {
-    ScopedFlushDenormals noDenormals;
-    noteRenderRunning();
     if (n < 0)
         n = 0;
+    // Claim the consumer role for this block; a non-render thread that holds it (a program load
+    // draining before the first block, a reset) is never waited for: this block stays silent.
+    int32_t state = consumer.load (std::memory_order_relaxed);
+    if (state == consumerDraining ||
+        !consumer.compare_exchange_strong (state, consumerRendering, std::memory_order_acquire,
+                                           std::memory_order_relaxed))
+    {
+        if (n > 0)
+        {
+            std::memset (outputs[0], 0, sizeof (float) * static_cast<size_t> (n));
+            std::memset (outputs[1], 0, sizeof (float) * static_cast<size_t> (n));
+        }
+        return;
+    }
+    renderClaimed (inputs, outputs, n);
+    vibratoMonitor.store (dspState->vibratoOutput, std::memory_order_relaxed);
+    consumer.store (consumerRenderIdle, std::memory_order_release);
+}
+
+void ZelCore::renderClaimed (const float* const* inputs, float* const* outputs, int n) noexcept
+{
+    ScopedFlushDenormals noDenormals;
 
     DspState& d = *dspState;
     float* outL = outputs[0];

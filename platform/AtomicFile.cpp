@@ -1,12 +1,20 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +74,112 @@ void syncFolderOf (const std::string& path)
         ::close (fd);
     }
 }
+/** When the running process started, in seconds since 1970: its start in clock ticks after boot
+    (/proc/self/stat) plus the boot time (/proc/stat); the time of the first call when either
+    cannot be read. */
+double processStartTime()
+{
+    static const double start = []
+    {
+        const double now = (double)std::time (nullptr);
+        std::ifstream statFile ("/proc/self/stat");
+        std::string line;
+        if (!std::getline (statFile, line))
+            return now;
+        // The command name (field 2) may hold blanks and parentheses: fields are counted after
+        // its closing parenthesis, where field 3 begins; the start time is field 22.
+        const auto close = line.rfind (')');
+        if (close == std::string::npos)
+            return now;
+        std::istringstream fields (line.substr (close + 1));
+        std::string field;
+        for (int n = 3; n < 22 && fields >> field; ++n)
+        {
+        }
+        unsigned long long ticks = 0;
+        if (!(fields >> ticks))
+            return now;
+        std::ifstream stat ("/proc/stat");
+        unsigned long long bootTime = 0;
+        for (std::string key; stat >> key;)
+            if (key == "btime" && (stat >> bootTime))
+                break;
+        const long ticksPerSecond = ::sysconf (_SC_CLK_TCK);
+        if (bootTime == 0 || ticksPerSecond <= 0)
+            return now;
+        return (double)bootTime + (double)ticks / (double)ticksPerSecond;
+    }();
+    return start;
+}
+
+/** The writer's process id in ".<name>.tmp-<pid>-<n>-<hex>", or -1 when name is not of that form. */
+long atomicTemporaryWriter (const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return -1;
+    const auto tmp = name.rfind (".tmp-");
+    if (tmp == std::string::npos || tmp < 2)
+        return -1;
+    const char* p = name.c_str() + tmp + 5;
+    const auto digits = [&p] (bool hex)
+    {
+        const char* first = p;
+        while (std::isdigit ((unsigned char)*p) || (hex && std::isxdigit ((unsigned char)*p)))
+            ++p;
+        return p > first;
+    };
+    const char* pidText = p;
+    if (!digits (false) || *p++ != '-' || !digits (false) || *p++ != '-' || !digits (true) || *p != 0)
+        return -1;
+    return std::strtol (pidText, nullptr, 10);
+}
+
+bool isMkstempName (const std::string& name, const std::vector<std::string>& targets)
+{
+    for (const auto& target : targets)
+        if (name.size() == target.size() + 7 && name.compare (0, target.size(), target) == 0 &&
+            name[target.size()] == '.' &&
+            std::all_of (name.begin() + (long)target.size() + 1, name.end(),
+                         [] (char c) { return std::isalnum ((unsigned char)c) != 0; }))
+            return true;
+    return false;
+}
+
+bool processIsRunning (long pid)
+{
+    return pid > 0 && pid != (long)::getpid() && (::kill ((pid_t)pid, 0) == 0 || errno == EPERM);
+}
 } // namespace
+
+int removeStaleTemporaryFiles (const std::string& folder, const std::vector<std::string>& mkstempTargets)
+{
+    DIR* dir = ::opendir (folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    // A margin for file systems whose times are coarser than the clock.
+    const double before = processStartTime() - 2.0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir (dir))
+    {
+        const std::string name = entry->d_name;
+        const long writer = atomicTemporaryWriter (name);
+        if (writer < 0 && !isMkstempName (name, mkstempTargets))
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat info
+        {
+        };
+        if (::lstat (path.c_str(), &info) != 0 || !S_ISREG (info.st_mode))
+            continue;
+        const double changed = (double)info.st_mtim.tv_sec + (double)info.st_mtim.tv_nsec * 1e-9;
+        if (changed >= before || (writer >= 0 && processIsRunning (writer)))
+            continue;
+        if (::unlink (path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir (dir);
+    return removed;
+}
 
 std::string resolveSymbolicLinks (const std::string& path)
 {

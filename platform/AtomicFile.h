@@ -5,6 +5,7 @@
 // link is written through it: the link stays and the file it points to is replaced.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -20,6 +21,14 @@ struct AtomicWriteOptions
 bool writeFileAtomically (const std::string& path, std::string_view bytes, std::string* error = nullptr,
                           AtomicWriteOptions options = {});
 
+/** Removes from folder the temporary files that writes killed before their rename left behind:
+    this writer's ".<name>.tmp-<pid>-<n>-<hex>", and "<target>.XXXXXX" (mkstemp's six letters and
+    digits) for every name in mkstempTargets. Only regular files last changed before the running
+    process started are taken, and of this writer's only those whose process has ended, so that a
+    write under way in another process keeps its file. Any other file is left alone. Returns how
+    many files were removed. */
+int removeStaleTemporaryFiles (const std::string& folder,
+                               const std::vector<std::string>& mkstempTargets = {});
 /** The path that path's symbolic links lead to, link by link (a relative link counts from its own
     folder); the path itself when it is no link. The last target need not exist (a dangling link
     names the file a write would create). Empty after 40 links (a loop). */

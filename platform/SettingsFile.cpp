@@ -1,6 +1,7 @@
 #include "platform/SettingsFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/SafeXml.h"
 #include "platform/KeptAside.h"
 
 namespace platform
@@ -27,14 +28,15 @@ SettingsFile::~SettingsFile()
 
 void SettingsFile::load()
 {
-    if (!file.existsAsFile())
+    if (!file.exists())
     {
-        loadResult = file.exists() ? LoadResult::unreadable : LoadResult::missing;
+        loadResult = LoadResult::missing;
         return;
     }
-    juce::XmlDocument document (file);
-    auto root = document.getDocumentElementIfTagMatches (fileTag);
-    if (root == nullptr)
+    // Through the safe reader: a regular file within the bound, text the framework's parser can
+    // take (a damaged file could otherwise hang it, or a FIFO in its place block the start).
+    auto root = parseOutsideXmlFile (file, settingsXmlLimits);
+    if (root == nullptr || !root->hasTagName (fileTag))
     {
         loadResult = LoadResult::unreadable;
         return;

@@ -3,7 +3,8 @@
 // (<PROPERTIES><VALUE name=".." val=".."/>...</PROPERTIES>), that is written atomically
 // (platform::writeFileAtomically) some time after the last change, or at once on request.
 //
-// A missing file gives an empty set; an existing file that cannot be read gives an empty set too
+// A missing file gives an empty set; an existing file that cannot be read (not a regular file,
+// larger than settingsXmlLimits allow, or text the safe reader refuses) gives an empty set too
 // and is kept aside (platform/KeptAside.h) before the first save replaces it. A save that fails is
 // reported once on the log, with the file's path and the reason, never with its values, and to
 // onSaveFailed; it is tried again at the next change or save.

@@ -1,6 +1,9 @@
 #include "platform/UserFolders.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+
+#include <mutex>
 
 namespace
 {
@@ -17,6 +20,23 @@ juce::File madeFolder (const juce::File& folder)
     return folder;
 }
 } // namespace
+
+void removeStaleTemporaryFilesOnce()
+{
+    static std::once_flag once;
+    std::call_once (once,
+                    []
+                    {
+                        const std::string data = platform::appDataFolder();
+                        if (data.empty() || data[0] != '/')
+                            return;
+                        // The wave cache writer (engine/WaveBankCache.cpp) makes its temporary file
+                        // with mkstemp beside the cache: "wavecache.dat.XXXXXX".
+                        platform::removeStaleTemporaryFiles (data + "/ZEL", {"wavecache.dat"});
+                        for (const char* folder : {"/KORVANTE", "/KORVANTE/CloudDoc", "/ZEL3"})
+                            platform::removeStaleTemporaryFiles (data + folder);
+                    });
+}
 
 juce::File getAppDataFolder()
 {

@@ -17,3 +17,8 @@ juce::URL getAppFolder();
 /** Documents + "ZEL" + "Sounds", each level made when missing; an empty juce::File when the
     documents folder cannot be determined. */
 juce::File getUserSoundsFolder();
+
+/** Once per process: removes the temporary files that killed writes left in the per-user folders
+    below application data ("ZEL", "KORVANTE", "KORVANTE/CloudDoc", "ZEL3"), with
+    platform::removeStaleTemporaryFiles (the atomic writer's and the wave cache writer's). */
+void removeStaleTemporaryFilesOnce();

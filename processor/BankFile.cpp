@@ -4,6 +4,7 @@
 #include "platform/KeptAside.h"
 #include "processor/PatchDigest.h"
 #include "processor/SafeXml.h"
+#include "processor/XmlChildren.h"
 
 #include <cstring>
 #include <string>
@@ -24,25 +25,32 @@ ReadResult parse (const void* data, size_t size)
         return result;
     }
 
-    result.bank = parseOutsideXml (text);
+    result.bank = parseOutsideXml (text, bankXmlLimits);
     if (result.bank == nullptr)
     {
         result.status = ReadResult::Status::unreadable;
+        result.problem = "it is not XML that can be read";
         return result;
     }
-    for (int i = result.bank->getNumChildElements(); --i >= 0;)
-        if (result.bank->getChildElement (i)->isTextElement())
-            result.bank->removeChildElement (result.bank->getChildElement (i), true);
+    keepOnlyChildElements (*result.bank);
     result.status = ReadResult::Status::ok;
     return result;
 }
 
 ReadResult read (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes))
-        return {};
-    return parse (bytes.getData(), bytes.getSize());
+    auto bytes = readOutsideFile (file, bankXmlLimits);
+    if (!bytes.ok)
+    {
+        ReadResult result;
+        if (!bytes.missing)
+        {
+            result.status = ReadResult::Status::unreadable;
+            result.problem = bytes.problem;
+        }
+        return result;
+    }
+    return parse (bytes.bytes.data(), bytes.bytes.size());
 }
 
 juce::MemoryBlock toBytes (const juce::XmlElement& bank)

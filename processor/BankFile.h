@@ -14,23 +14,25 @@ struct ReadResult
 {
     enum class Status
     {
-        missing,    // no such file, or it cannot be opened
+        missing,    // no such file
         empty,      // nothing before the first zero byte (zero bytes only, or an empty file)
-        unreadable, // text that does not parse as XML
+        unreadable, // not a regular file, larger than the bound, a read error, or not XML
         ok
     };
     Status status = Status::missing;
     std::unique_ptr<juce::XmlElement> bank; // set when status is ok; any root element
+    juce::String problem;                   // when unreadable: why, as a clause for a message
     bool replacedBytes = false;             // bytes that are not UTF-8 were read as U+FFFD
 };
 
 /** Parses the bytes of a bank file (never missing: empty, unreadable or ok) up to the first zero
     byte, as outside XML (processor/SafeXml.h): bytes that are not UTF-8 become U+FFFD, so that a
     stray byte costs only the character it stands for. Child text nodes of the root are dropped:
-    only child elements are programs. */
+    only child elements are programs. Linear in the size. */
 ReadResult parse (const void* data, size_t size);
 
-/** Reads and parses the bank file. */
+/** Reads and parses the bank file: only a regular file of at most bankXmlLimits.maxBytes is read
+    (processor/SafeXml.h), so a FIFO or a device in its place never blocks or floods the read. */
 ReadResult read (const juce::File& file);
 
 /** The bytes of a bank file for bank: its text form and one zero byte. */

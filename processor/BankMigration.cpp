@@ -4,8 +4,10 @@
 #include "engine/ParameterTable.h"
 #include "processor/PatchDigest.h"
 #include "processor/SafeXml.h"
+#include "processor/XmlChildren.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace
 {
@@ -21,12 +23,22 @@ juce::XmlElement& childOrNew (juce::XmlElement& parent, const juce::String& tag)
     return *parent.createNewChildElement (tag);
 }
 
-bool hasChildTag (const juce::XmlElement& parent, const char* tag)
+/** The tags of parent's child elements, read in one pass (a lookup per missing row would walk the
+    list once per row). */
+std::unordered_set<std::string> childTags (const juce::XmlElement& parent)
 {
+    std::unordered_set<std::string> tags;
     for (const auto* child : parent.getChildIterator())
-        if (!child->isTextElement() && child->getTagName() == tag)
-            return true;
-    return false;
+        if (!child->isTextElement())
+            tags.insert (child->getTagName().toStdString());
+    return tags;
+}
+
+std::unique_ptr<juce::XmlElement> textElement (const char* tag, const juce::String& text)
+{
+    auto element = std::make_unique<juce::XmlElement> (tag);
+    element->addTextElement (text);
+    return element;
 }
 } // namespace
 
@@ -62,12 +74,15 @@ juce::String getFxParameterDefaultText (const NxfxCore& unit, const ParameterInf
 
 void addMissingParameters (juce::XmlElement& parameters)
 {
+    const auto present = childTags (parameters);
+    std::vector<std::unique_ptr<juce::XmlElement>> added;
     for (int i = 0; i < kNumParameters; ++i)
     {
         const char* id = getParameterInfo (i)->id;
-        if (!hasChildTag (parameters, id))
-            parameters.createNewChildElement (id)->addTextElement (getParameterDefaultText (i));
+        if (!present.contains (id))
+            added.push_back (textElement (id, getParameterDefaultText (i)));
     }
+    appendChildElements (parameters, std::move (added));
 }
 
 void addMissingFxParameters (juce::XmlElement& fx, FxUnitList units)
@@ -81,13 +96,15 @@ void addMissingFxParameters (juce::XmlElement& fx, FxUnitList units)
         if (fromStd (unit->getName()) != name)
             continue;
         auto& parameters = childOrNew (fx, "Parameters");
+        const auto present = childTags (parameters);
+        std::vector<std::unique_ptr<juce::XmlElement>> added;
         for (int p = 0; p < unit->getNumParameters(); ++p)
         {
             const ParameterInfo* info = unit->getParameterInfo (p);
-            if (!hasChildTag (parameters, info->id))
-                parameters.createNewChildElement (info->id)->addTextElement (
-                    getFxParameterDefaultText (*unit, *info, p));
+            if (!present.contains (info->id))
+                added.push_back (textElement (info->id, getFxParameterDefaultText (*unit, *info, p)));
         }
+        appendChildElements (parameters, std::move (added));
         return; // the first unit of that name
     }
 }
@@ -109,9 +126,7 @@ void migrateProgramXml (juce::XmlElement& program, FxUnitList units)
         const juce::String unitName = fromStd (units[i]->getName());
         if (getOwnText (fxName) != unitName)
         {
-            for (int c = fxName.getNumChildElements(); --c >= 0;)
-                if (fxName.getChildElement (c)->isTextElement())
-                    fxName.removeChildElement (fxName.getChildElement (c), true);
+            keepOnlyChildElements (fxName);
             fxName.addTextElement (unitName);
         }
         addMissingFxParameters (fx, units);
@@ -128,7 +143,7 @@ bool isProgramElement (const juce::XmlElement& element)
 
 bool addProgramFileToList (const juce::File& file, juce::XmlElement& list)
 {
-    auto root = parseOutsideXmlFile (file);
+    auto root = parseOutsideXmlFile (file, programXmlLimits);
     if (root == nullptr || !isProgramElement (*root))
         return false;
     list.addChildElement (root.release());

@@ -7,12 +7,6 @@
 
 namespace damagedfiles
 {
-namespace
-{
-/** Far above any settings file this system writes (the application's holds one program state). */
-constexpr juce::int64 maxPropertyFileBytes = 16 * 1024 * 1024;
-} // namespace
-
 bool isReadablePropertyFile (const juce::File& file, juce::StringRef rootTag)
 {
     if (!file.exists())
@@ -23,14 +17,15 @@ bool isReadablePropertyFile (const juce::File& file, juce::StringRef rootTag)
         };
         return ::lstat (file.getFullPathName().toRawUTF8(), &st) != 0 || S_ISLNK (st.st_mode);
     }
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || file.getSize() > maxPropertyFileBytes || !file.loadFileAsData (bytes) ||
-        bytes.isEmpty())
+    // Only a regular file within the settings bound is read: a FIFO in its place would block.
+    const auto read = readOutsideFile (file, settingsXmlLimits);
+    if (!read.ok || read.bytes.empty())
         return false;
-    const auto* data = static_cast<const char*> (bytes.getData());
-    if (!isValidUtf8 (data, bytes.getSize()))
+    const auto* data = read.bytes.data();
+    if (!isValidUtf8 (data, read.bytes.size()))
         return false;
-    const auto root = parseOutsideXml (juce::String::fromUTF8 (data, static_cast<int> (bytes.getSize())));
+    const auto root = parseOutsideXml (juce::String::fromUTF8 (data, static_cast<int> (read.bytes.size())),
+                                       settingsXmlLimits);
     return root != nullptr && root->hasTagName (rootTag);
 }
 

@@ -1,5 +1,7 @@
 #include "processor/PatchDigest.h"
 
+#include "processor/XmlChildren.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 const char* const invalidProgramDataText = "(Error: Invalid Data)";
@@ -98,20 +100,27 @@ juce::String updatePatchMd5 (juce::XmlElement& program)
 
     const juce::String digest = digestOf (program, *programElement, false);
 
-    // Every old digest goes, so that no stale one is left for a reader that takes the first.
-    while (auto* old = programElement->getChildByName ("PatchMD5"))
-        programElement->removeChildElement (old, true);
-
-    int commentIndex = 0;
-    for (const auto* child : programElement->getChildIterator())
+    // Every old digest goes, so that no stale one is left for a reader that takes the first; the
+    // new one follows the comment. One pass over the children (see processor/XmlChildren.h).
+    auto children = xmlchildren::detachAll (*programElement);
+    std::vector<juce::XmlElement*> kept;
+    kept.reserve (children.size() + 1);
+    for (auto* child : children)
     {
+        if (child->hasTagName ("PatchMD5"))
+        {
+            delete child;
+            continue;
+        }
+        kept.push_back (child);
         if (child == comment)
-            break;
-        ++commentIndex;
+        {
+            auto* element = new juce::XmlElement ("PatchMD5");
+            element->addTextElement (digest);
+            kept.push_back (element);
+        }
     }
-    auto* element = new juce::XmlElement ("PatchMD5");
-    element->addTextElement (digest);
-    programElement->insertChildElement (element, commentIndex + 1);
+    xmlchildren::attachAll (*programElement, kept);
     return digest;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/LoadingThread.h"
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
+#include "platform/UserFolders.h"
 #include "processor/ProgramElement.h"
 #include "processor/UserMessages.h"
 
@@ -82,6 +83,9 @@ ZelAudioProcessor::ZelAudioProcessor()
 
     // The community client with its fetch thread (not started).
     createCommunityClient();
+
+    // What killed writes of earlier runs left behind goes before this run writes anything.
+    removeStaleTemporaryFilesOnce();
 
     // What goes wrong with a user file from here on waits for the first editor to be shown.
     messagePresenter = std::make_unique<usermessages::Presenter> ([this] { return getEditorMainComponent(); });

@@ -8,6 +8,7 @@
 #include "processor/ZelAudioProcessor.h"
 
 #include "effects/NxfxCore.h"
+#include "platform/BoundedFile.h"
 #include "platform/KeptAside.h"
 #include "platform/UserFolders.h"
 #include "processor/BankFile.h"
@@ -62,7 +63,10 @@ void ZelAudioProcessor::loadUserBank (bool force)
     // Something that stands in the file's place but cannot be read (a folder, a file this user
     // may not read) is not missing: it is kept aside like a file that does not parse.
     if (result.status == bankfile::ReadResult::Status::missing && file.exists())
+    {
         result.status = bankfile::ReadResult::Status::unreadable;
+        result.problem = "it cannot be opened";
+    }
     copyBankBeforeSave = false;
     switch (result.status)
     {
@@ -84,11 +88,13 @@ void ZelAudioProcessor::loadUserBank (bool force)
             userBank->setTagName ("Programs");
             return;
         }
-        reportBankProblem (TRANS ("Damaged bank file"),
-                           TRANS ("The bank file %1 could not be read. It has been kept as %2, and a new "
-                                  "bank of factory programs was made.")
-                               .replace ("%1", file.getFullPathName())
-                               .replace ("%2", backup.getFullPathName()));
+        reportBankProblem (
+            TRANS ("Damaged bank file"),
+            TRANS ("The bank file %1 could not be read (%3). It has been kept as %2, and a new "
+                   "bank of factory programs was made.")
+                .replace ("%1", file.getFullPathName())
+                .replace ("%2", backup.getFullPathName())
+                .replace ("%3", result.problem));
         createDefaultUserBank();
         return;
     }
@@ -104,10 +110,11 @@ void ZelAudioProcessor::loadUserBank (bool force)
 
     // Migration: a program is replaced only when completing it changes its sound; a program that
     // only lacked elements the digest leaves out (the "Dummy" rows) stays exactly as read.
+    // One walk along the programs: a lookup by index would walk the bank's list once per program.
     bool changed = false;
-    for (int k = 0; k < userBank->getNumChildElements(); ++k)
+    for (auto* program = userBank->getFirstChildElement(); program != nullptr;
+         program = program->getNextElement())
     {
-        auto* program = userBank->getChildElement (k);
         const juce::String before = computePatchMd5 (*program);
         auto copy = std::make_unique<juce::XmlElement> (*program);
         migrateProgramXml (*copy, effectUnits);
@@ -122,7 +129,7 @@ void ZelAudioProcessor::loadUserBank (bool force)
             continue;
         if (!refreshed)
             updatePatchMd5 (*copy);
-        userBank->replaceChildElement (program, copy.release());
+        *program = *copy; // in place: the program keeps its position in the bank
         changed = true;
     }
     if (changed)
@@ -188,15 +195,25 @@ void ZelAudioProcessor::scanUserPresets()
     if (folder == juce::File() || !folder.isDirectory())
         return;
     // Symbolic links are followed, but not into a folder already on the path (no endless loops).
+    // Only regular files are read: a FIFO or a device named "*.xml" would block or flood the scan.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.xml", juce::File::findFiles,
                                                             juce::File::FollowSymlinks::noCycles))
-        addProgramFileToList (entry.getFile(), *userPresets);
+        if (platform::isRegularFile (entry.getFile().getFullPathName().toStdString()))
+            addProgramFileToList (entry.getFile(), *userPresets);
 }
 
 bool ZelAudioProcessor::loadProgramFile (const juce::File& file)
 {
-    auto root = parseOutsideXmlFile (file);
-    if (root == nullptr || !isProgramElement (*root))
+    juce::String problem;
+    auto root = parseOutsideXmlFile (file, programXmlLimits, &problem);
+    if (root == nullptr)
+    {
+        reportBankProblem (TRANS ("Load Program"), TRANS ("\"%1\" cannot be loaded: %2.")
+                                                       .replace ("%1", file.getFileName())
+                                                       .replace ("%2", problem));
+        return false;
+    }
+    if (!isProgramElement (*root))
     {
         reportBankProblem (TRANS ("Load Program"),
                            TRANS ("\"%1\" is not a ZEL3 program file.").replace ("%1", file.getFileName()));

@@ -444,7 +444,7 @@ void MainComponentBase::timerCallback()
     constexpr float perBreathStep = 1.0f / 16383.0f;
     constexpr float perControllerStep = 1.0f / 127.0f;
     setLamp (breathLamp, (float)((engine.getBreathMsb() << 7) | engine.getBreathLsb()) * perBreathStep);
-    setLamp (vibratoLamp, engine.getDspState().vibratoOutput * 0.5f + 0.5f);
+    setLamp (vibratoLamp, engine.getVibratoOutput() * 0.5f + 0.5f);
     setLamp (vibratoRawLamp, (float)engine.getVibratoValue() * perControllerStep);
     setLamp (glideLamp, (float)engine.getGlideValue() * perControllerStep);
     setLamp (pitchBendLamp, (float)engine.getBendValue() * (1.0f / 16384.0f) + 0.5f);

@@ -11,6 +11,7 @@ namespace zelrender
 constexpr int allpassStageCount = 24;
 constexpr uint32_t lineSize = 65536; // exciter and enhancer rings
 constexpr uint32_t lineMask = lineSize - 1;
+constexpr float maxLineDelay = static_cast<float> (lineSize - 2); // the interpolated read's last pair
 
 /** Filter 3: a chain of 24 first-order all-pass stages (state[0] is the chain's input, state is
     16-byte aligned with room for 28 floats), always run in full; stageCount (2..24) picks the
@@ -116,7 +117,11 @@ inline void enhancer (float x, float delayLeft, float delayRight, float mix, flo
     auto tap = [&] (float seconds)
     {
         const float d = clampSafe (seconds, 0.0f, 0.1f);
-        float position = static_cast<float> (writeIndex) - (1.0f + d * sampleRate);
+        // Above about 655 kHz 0.1 s no longer fits the ring: the delay stops at its length (below
+        // that rate the bound changes nothing), so the read position never goes negative.
+        const float samples = 1.0f + d * sampleRate;
+        const float bounded = samples < maxLineDelay ? samples : maxLineDelay;
+        float position = static_cast<float> (writeIndex) - bounded;
         if (position < 0.0f)
             position += static_cast<float> (lineSize);
         return readRing (line, lineMask, position);

@@ -6,6 +6,7 @@
 #include "app/ZelStandAloneApp.h"
 
 #include "processor/UserMessages.h"
+#include "support/BoundedRun.h"
 #include "support/DamagedFiles.h"
 #include "support/TestSupport.h"
 
@@ -165,6 +166,44 @@ TEST (StandaloneApp, QuitRequestClosesModalComponentsFirst)
 }
 
 //==================================================================================================
+// A settings file the framework's parser would spin on is never given to it (it is kept aside), and
+// a value that parser would be handed (the audio set-up when the holder opens, every value at a
+// save) is dropped when it holds such text. Each case runs in a child process with a time limit, so that a
+// regression fails.
+TEST (StandaloneSettings, TextThatWouldHangTheFrameworkParserIsNotGivenToIt)
+{
+    const auto file = zeltest::configHome().getChildFile ("ZEL3/ZEL3.settings");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool keepsValue;
+    };
+    const Case cases[] = {
+        {"an instruction in the file", "<PROPERTIES><VALUE name=\"k\" val=\"1\"/><?x?>text</PROPERTIES>",
+         false},
+        {"an instruction in the audio set-up",
+         "<PROPERTIES><VALUE name=\"k\" val=\"1\"/><VALUE name=\"audioSetup\" "
+         "val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;text&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        zeltest::expectChildPasses (
+            [&]
+            {
+                TestApp app;
+                auto* settings = app.getSettings();
+                if (settings == nullptr || settings->containsKey ("audioSetup"))
+                    return 1;
+                return settings->getValue ("k") == (c.keepsValue ? "1" : "") ? 0 : 2;
+            },
+            20000, c.what);
+    }
+}
+
 namespace
 {
 const std::string goodAppSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n"

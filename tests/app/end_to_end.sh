@@ -36,6 +36,8 @@ chmod 700 "$HOME"
 if [ "$mode" = no-audio ] && [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
   mkdir -p "$XDG_CONFIG_HOME/ZEL"
   ln -s "$ZEL_SHARED_CACHE" "$XDG_CONFIG_HOME/ZEL/wavecache.dat"
+  sum="$(dirname "$ZEL_SHARED_CACHE")/wavecache.sum"
+  if [ -f "$sum" ]; then ln -s "$sum" "$XDG_CONFIG_HOME/ZEL/wavecache.sum"; fi
 fi
 settings="$XDG_CONFIG_HOME/ZEL3/ZEL3.settings"
 snapshots="${ZEL_SNAPSHOT_DIR:-$work/snapshots}"

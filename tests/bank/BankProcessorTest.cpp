@@ -6,7 +6,9 @@
 #include "engine/ZelCore.h"
 #include "platform/UserFolders.h"
 #include "processor/PatchDigest.h"
+#include "processor/SafeXml.h"
 #include "processor/ZelAudioProcessor.h"
+#include "support/BoundedRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -406,4 +408,94 @@ TEST (ProgramFiles, OnlyProgramElementsLoad)
     EXPECT_TRUE (p->loadProgramFile (good));
     EXPECT_EQ (computePatchMd5 (*p->createCurrentProgramXml()), computePatchMd5 (*program));
     EXPECT_EQ (p->getCurrentProgram(), 4) << "the program number stays";
+}
+
+//==================================================================================================
+// A FIFO or a device where a file is expected (handed over by a second launch, in the sound folder,
+// as the bank file) is refused at once. Should a regression wait for the FIFO, the FIFO is opened
+// from the other end after a while and the test fails; a read without end fails its allocation.
+TEST (OutsideFiles, AFifoOrADeviceHandedOverIsRefusedWithAMessage)
+{
+    auto p = makeProcessor();
+    zeltest::capMemoryGrowth();
+    const auto dir = zeltest::freshFolder ("handed over");
+    const auto fifoFile = dir.getChildFile ("program.zelprog");
+    zeltest::FifoWithRescue fifo (fifoFile.getFullPathName().toStdString());
+    ASSERT_TRUE (fifo.ok());
+    const auto oversized = dir.getChildFile ("oversized.zelprog");
+    ASSERT_TRUE (oversized.replaceWithText (programElementToText (*factoryProgram (1))));
+    ASSERT_EQ (::truncate (oversized.getFullPathName().toRawUTF8(), (off_t)programXmlLimits.maxBytes + 1), 0);
+
+    RecordingLogger log;
+    const auto before = p->createCurrentProgramXml();
+    struct Case
+    {
+        juce::File file;
+        const char* message;
+    };
+    for (const auto& c :
+         {Case{fifoFile, "it is not a regular file"},
+          Case{juce::File ("/dev/zero"), "it is not a regular file"}, Case{oversized, "larger than 4 MB"}})
+    {
+        log.lines.clear();
+        EXPECT_FALSE (p->loadProgramFile (c.file)) << c.file.getFullPathName();
+        EXPECT_TRUE (log.lines.joinIntoString ("\n").contains (c.message)) << log.lines.joinIntoString ("\n");
+    }
+    EXPECT_FALSE (fifo.rescued()) << "the read waited for the FIFO";
+    EXPECT_TRUE (p->createCurrentProgramXml()->isEquivalentTo (before.get(), false));
+}
+
+TEST (OutsideFiles, TheSoundFolderScanSkipsFifosAndDevices)
+{
+    const juce::File sounds = getUserSoundsFolder();
+    zeltest::capMemoryGrowth();
+    ASSERT_TRUE (
+        sounds.getChildFile ("good.xml").replaceWithText (programElementToText (*factoryProgram (3))));
+    ASSERT_EQ (::symlink ("/dev/zero", sounds.getChildFile ("zero.xml").getFullPathName().toRawUTF8()), 0);
+    zeltest::FifoWithRescue fifo (sounds.getChildFile ("fifo.xml").getFullPathName().toStdString());
+    ASSERT_TRUE (fifo.ok());
+
+    auto p = makeProcessor(); // scans in its constructor, and once more here
+    EXPECT_EQ (p->getNumUserPresets(), 1);
+    EXPECT_FALSE (fifo.rescued()) << "the scan waited for the FIFO";
+}
+
+TEST (OutsideFiles, ABankFileThatIsAFifoOrOversizedIsKeptAsideAndReplaced)
+{
+    for (const bool isFifo : {true, false})
+    {
+        SCOPED_TRACE (isFifo ? "FIFO" : "oversized");
+        for (const auto& f :
+             bankFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Default*"))
+            f.deleteFile();
+        bankFile().getParentDirectory().createDirectory();
+        std::unique_ptr<zeltest::FifoWithRescue> fifo;
+        if (isFifo)
+            fifo = std::make_unique<zeltest::FifoWithRescue> (bankFile().getFullPathName().toStdString());
+        else
+        {
+            // Sparse: the size is there, the disk space is not.
+            writeBytes (bankFile(), bankFileBytes (*factoryBank()));
+            ASSERT_EQ (
+                ::truncate (bankFile().getFullPathName().toRawUTF8(), (off_t)bankXmlLimits.maxBytes + 1), 0);
+        }
+
+        RecordingLogger log;
+        auto p = makeProcessor();
+        EXPECT_EQ (p->getNumPrograms(), 128) << "a new bank of factory programs";
+        EXPECT_EQ (countZeroBytes (readBytes (bankFile())), 1);
+        const auto backups = bankFile().getParentDirectory().findChildFiles (
+            juce::File::findFiles, false, "Default.zelpresets.unreadable-*");
+        ASSERT_EQ (backups.size(), 1);
+        if (!isFifo)
+        {
+            EXPECT_EQ (backups[0].getSize(), (juce::int64)bankXmlLimits.maxBytes + 1) << "kept as it was";
+        }
+        const auto text = log.lines.joinIntoString ("\n");
+        EXPECT_TRUE (text.contains (isFifo ? "it is not a regular file" : "larger than 256 MB")) << text;
+        if (fifo != nullptr)
+        {
+            EXPECT_FALSE (fifo->rescued()) << "the bank read waited for the FIFO";
+        }
+    }
 }

@@ -83,6 +83,7 @@ TEST_F (Conversion, SmoothedValuesRampOverFiftyMilliseconds)
 TEST_F (Conversion, LfoRatesFollowSpeedOrBeat)
 {
     const double fs = engine->getSampleRate();
+    const float lfo2 = d().lfoIncrement[1];
     // At 120 BPM, "1/4" is two cycles per second.
     set (param::Lfo1Beat, 8.0f);
     set (param::Lfo1BpmSync, 1.0f);
@@ -99,7 +100,8 @@ TEST_F (Conversion, LfoRatesFollowSpeedOrBeat)
     EXPECT_NEAR (d().lfoIncrement[0] * fs, 25.0, 1e-3);
     set (param::Lfo1Speed, 10.0f); // top of the table: entry 100 (= entry 99)
     EXPECT_NEAR (d().lfoIncrement[0] * fs, 0.01 * 99 * 99, 1e-2);
-    EXPECT_EQ (d().lfoIncrement[1] * fs, d().lfoIncrement[1] * fs); // LFO 2 untouched, finite
+    EXPECT_EQ (d().lfoIncrement[1], lfo2) << "LFO 2 untouched";
+    EXPECT_GT (lfo2, 0.0f);
 }
 
 TEST_F (Conversion, ModulationSlotRouting)

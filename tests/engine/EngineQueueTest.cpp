@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -323,7 +324,10 @@ TEST (EngineLifeCycle, LoadsDuringPlaybackWaitForTheRenderAndResetSettlesThem)
     auto engine = std::make_unique<ZelCore>();
     engine->resetAll();
     DspState& d = engine->getDspState();
-    engine->noteRenderRunning();
+    float left[1], right[1];
+    float* outputs[2] = {left, right};
+    engine->renderBlock (nullptr, outputs, 0); // a block claims the rings' consumer role
+    EXPECT_TRUE (engine->isRenderRunning());
 
     ProgramRecord record;
     record.values[param::Transpose] = 5.0f;
@@ -354,3 +358,93 @@ TEST (EngineLifeCycle, LoadsDuringPlaybackWaitForTheRenderAndResetSettlesThem)
     EXPECT_EQ (d.masterLevel, 0.8f);
 }
 } // namespace
+
+// One thread loads programs in a loop while another renders blocks and, at random moments,
+// prepares again (setSampleRate and reset), and a third plays controllers and reads the monitors.
+// Whoever drains, the rings keep one consumer: afterwards every kind of change still arrives (a
+// ring corrupted by two consumers reports full for good and drops plain values, routing choices
+// and raw controller values). Run under ThreadSanitizer it also proves the shared values race-free.
+TEST (EngineLifeCycle, ProgramLoadsRacingRendersAndResetsLeaveEveryParameterReachingTheEngine)
+{
+    constexpr int loads = 1500, minimumBlocks = 3000;
+    auto engine = std::make_unique<ZelCore>();
+    engine->resetAll();
+    engine->setSampleRate (48000.0);
+    engine->reset();
+
+    zeltest::StdoutCapture capture; // a flood of loads fills the rings now and then: dropped, and said
+    std::atomic<bool> loading{true};
+    std::thread loader (
+        [&]
+        {
+            ProgramRecord record;
+            for (int i = 0; i < loads; ++i)
+            {
+                record.values[param::Transpose] = (float)(i % 24 - 12);
+                record.values[param::Filter1Type] = (float)(i % 4);
+                record.values[param::Mod1Source1 + 2] = (float)(i % 7);
+                engine->setProgramValues (record);
+            }
+            loading.store (false);
+        });
+    std::thread player (
+        [&]
+        {
+            for (int i = 0; loading.load(); ++i)
+            {
+                engine->processController (engine->getBreathCC(), i % 128, 0);
+                engine->processController (engine->getVibratoCC(), (i * 7) % 128, 0);
+                float monitors = engine->getVibratoOutput() + engine->getLfoMean (i % 2);
+                EXPECT_TRUE (std::isfinite (monitors));
+                std::this_thread::yield();
+            }
+        });
+
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<float> left (64), right (64);
+    float* outputs[2] = {left.data(), right.data()};
+    int blocks = 0, resets = 0;
+    for (; blocks < minimumBlocks || loading.load(); ++blocks)
+    {
+        engine->renderBlock (nullptr, outputs, 1 + (int)(next() >> 26)); // 1..64 samples
+        if ((next() >> 24) < 8)                                          // about one block in 32
+        {
+            engine->setSampleRate (48000.0);
+            engine->reset();
+            ++resets;
+        }
+    }
+    loader.join();
+    player.join();
+    capture.finish();
+    std::printf ("%d program loads, %d blocks, %d resets\n", loads, blocks, resets);
+    EXPECT_GT (resets, 0);
+
+    // The flood may have left the data ring full of older loads; the next block settles them.
+    // Then every kind of change reaches the render state at the block after it.
+    engine->renderBlock (nullptr, outputs, 64);
+    const DspState& d = engine->getDspState();
+    ProgramRecord last;
+    last.values[param::Transpose] = 7.0f;
+    last.values[param::Filter1Type] = 2.0f;     // HPF12: a routing pointer and a mask
+    last.values[param::Mod1Source1 + 2] = 3.0f; // a destination choice
+    last.values[param::MasterLevel] = 3.0f;
+    engine->setProgramValues (last);
+    engine->processController (engine->getBreathCC(), 100, 0);
+    engine->renderBlock (nullptr, outputs, 64);
+    EXPECT_EQ (d.transpose, 7.0f);
+    EXPECT_EQ (d.filterTap[0], d.ladderHpf12.lanePtr (0));
+    EXPECT_EQ (d.filterTypeMask[0], 0.0f);
+    EXPECT_NE (d.modSlots[0].destination, &d.mod.sink);
+    EXPECT_EQ (d.masterLevelSet, 0.3f);
+    EXPECT_NEAR (d.breathRaw, 12800.0f / 16383.0f, 1.0e-4f); // 14 bits, fine part 0
+
+    // And a long run of single changes never meets a full ring.
+    for (int i = 0; i < 5000; ++i)
+    {
+        engine->setParameter (param::Transpose, (float)(i % 24));
+        engine->renderBlock (nullptr, outputs, 64);
+        ASSERT_EQ (d.transpose, (float)(i % 24)) << "change " << i;
+    }
+}

@@ -32,6 +32,11 @@ bool linkSharedWaveCache()
         return false;
     auto dir = configHome().getChildFile ("ZEL");
     dir.createDirectory();
+    // The cache's checksum file beside it, so the cache is trusted as it is.
+    const auto sum = juce::File (shared).getSiblingFile ("wavecache.sum");
+    const auto sumTarget = dir.getChildFile ("wavecache.sum");
+    if (sum.existsAsFile() && ! sumTarget.exists())
+        ::symlink (sum.getFullPathName().toRawUTF8(), sumTarget.getFullPathName().toRawUTF8());
     auto target = dir.getChildFile ("wavecache.dat");
     if (target.exists())
         return true;

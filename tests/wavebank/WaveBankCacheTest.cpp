@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -65,7 +67,13 @@ std::vector<std::string> folderEntries (const std::string& folder)
                 names.push_back (e->d_name);
         ::closedir (d);
     }
+    std::sort (names.begin(), names.end());
     return names;
+}
+
+std::string sumPath()
+{
+    return std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL/wavecache.sum";
 }
 
 std::string loadLine (const char* reason)
@@ -127,9 +135,16 @@ TEST (WaveBankCache, RoundTripIsBitIdenticalAndTheFileHasTheDocumentedLayout)
         // The samples follow as raw little-endian floats.
         const uint64_t samplesInFile = fileHash (path, headerBytes);
         EXPECT_EQ (samplesInFile, wavetest::hashBytes (WaveBank::sampleBuffer, WaveBank::bufferBytes()));
-        // Written through a temporary file: nothing else is left in the folder.
+        // Written through temporary files: nothing else is left in the folder. The checksum file
+        // names the cache's size and the checksum of the bank in memory.
         EXPECT_EQ (folderEntries (std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL"),
-                   std::vector<std::string>{"wavecache.dat"});
+                   (std::vector<std::string>{"wavecache.dat", "wavecache.sum"}));
+        const Bytes sum = wavetest::readFile (sumPath());
+        ASSERT_EQ (sum.size(), 24u);
+        EXPECT_EQ (std::string (sum.begin(), sum.begin() + 4), "wvcs");
+        EXPECT_EQ (le32 (sum, 4), 1u);
+        EXPECT_EQ ((uint64_t)le32 (sum, 8) | (uint64_t)le32 (sum, 12) << 32, 201143320u);
+        EXPECT_EQ ((uint64_t)le32 (sum, 16) | (uint64_t)le32 (sum, 20) << 32, WaveBank::cacheChecksum());
     }
     ASSERT_EQ (WaveBank::sampleBuffer, nullptr);
 
@@ -251,10 +266,24 @@ TEST (WaveBankCache, EveryBadFileFailsWithItsReasonAndNoPointerIsSet)
         EXPECT_FALSE (WaveBank::loadWave());
         EXPECT_EQ (out.finish(), loadLine ("wave data is not finite."));
     }
-    // The same file with the NaN removed and the last table's offset loads.
+    // The same file with the NaN removed and the last table's offset is whole, but without its
+    // checksum file it is not trusted; with the checksum of its content it loads.
     put32 (full, headerBytes + 4 * 12345, 0);
     put32 (full, 24, n * 8192 - 8192);
     ASSERT_TRUE (wavetest::writeFile (path, full));
+    std::remove (sumPath().c_str());
+    {
+        zeltest::StdoutCapture out;
+        EXPECT_FALSE (WaveBank::loadWave());
+        EXPECT_EQ (out.finish(), loadLine ("checksum file missing or not valid."));
+        EXPECT_STREQ (WaveBank::waveStatusText, "Wave cache not verified: rebuilding...");
+    }
+    // The bank as the file holds it, to write its checksum.
+    for (int i = 0; i < WaveBank::numWaves * WaveBank::numNotes; ++i)
+        WaveBank::wavePointers[i] = WaveBank::sampleBuffer + (int32_t)le32 (full, 24 + 4 * (size_t)i);
+    ASSERT_TRUE (WaveBank::saveWaveChecksum (WaveBank::cacheChecksum()));
+    std::fill (WaveBank::wavePointers, WaveBank::wavePointers + WaveBank::numWaves * WaveBank::numNotes,
+               nullptr);
     EXPECT_TRUE (WaveBank::loadWave());
     EXPECT_EQ (WaveBank::wavePointers[0], WaveBank::sampleBuffer + (n - 1) * 8192);
 
@@ -313,6 +342,103 @@ TEST (WaveBankCache, WithoutAWritableFolderTheBankIsStillBuiltAndUsed)
     ::setenv ("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
+// A cache damaged on the disk with values that are still finite (so the finite check cannot see
+// it) fails its checksum: it is discarded, the bank is rebuilt and both files are written again.
+// A cache without its checksum file (written before there was one) is rebuilt the same way.
+TEST (WaveBankCache, ADamagedButFiniteCacheOrOneWithoutChecksumIsRebuilt)
+{
+    const std::string path = cachePathOfThisProcess();
+    uint64_t built = 0, fileBefore = 0;
+    {
+        wavetest::EngineWithBank engine;
+        zeltest::StdoutCapture out;
+        engine.load();
+        out.finish();
+        ASSERT_TRUE (WaveBank::isReady());
+        built = wavetest::bankHash();
+        fileBefore = fileHash (path);
+    }
+    struct Damage
+    {
+        const char* name;
+        std::function<void()> apply;
+        const char* reason;
+    };
+    const Damage damages[] = {
+        {"one sample changed",
+         [&]
+         {
+             FILE* f = std::fopen (path.c_str(), "r+b");
+             ASSERT_NE (f, nullptr);
+             const float quarter = 0.25f;
+             std::fseek (f, (long)(headerBytes + 4 * 7654321), SEEK_SET);
+             std::fwrite (&quarter, 4, 1, f);
+             std::fclose (f);
+         },
+         "checksum mismatch."},
+        {"two tables' offsets swapped",
+         [&]
+         {
+             Bytes head = readPrefix (path, headerBytes);
+             const uint32_t a = le32 (head, 24 + 4 * 100), b = le32 (head, 24 + 4 * 5000);
+             ASSERT_NE (a, b);
+             FILE* f = std::fopen (path.c_str(), "r+b");
+             ASSERT_NE (f, nullptr);
+             std::fseek (f, 24 + 4 * 100, SEEK_SET);
+             std::fwrite (&b, 4, 1, f);
+             std::fseek (f, 24 + 4 * 5000, SEEK_SET);
+             std::fwrite (&a, 4, 1, f);
+             std::fclose (f);
+         },
+         "checksum mismatch."},
+        {"no checksum file", [&] { std::remove (sumPath().c_str()); }, "checksum file missing or not valid."},
+    };
+    for (const Damage& d : damages)
+    {
+        SCOPED_TRACE (d.name);
+        d.apply();
+        wavetest::EngineWithBank engine;
+        zeltest::StdoutCapture out;
+        engine.load();
+        EXPECT_EQ (out.finish(), loadLine (d.reason));
+        ASSERT_TRUE (WaveBank::isReady());
+        EXPECT_EQ (wavetest::bankHash(), built) << "rebuilt, not taken from the damaged file";
+        EXPECT_EQ (fileHash (path), fileBefore) << "the cache is written again";
+        EXPECT_EQ (wavetest::readFile (sumPath()).size(), 24u);
+    }
+    // The rebuilt pair loads as it is.
+    wavetest::EngineWithBank engine;
+    zeltest::StdoutCapture out;
+    engine.load();
+    EXPECT_EQ (out.finish(), "");
+    EXPECT_EQ (wavetest::bankHash(), built);
+}
+
+// The tests' homes link the shared cache and its checksum file; a save there replaces the links
+// with files of its own (as the cache's own rename does) and never writes into the shared files.
+TEST (WaveBankCache, ASaveReplacesALinkedChecksumFileInsteadOfWritingThroughIt)
+{
+    WaveBank::computeHarmonicCounts (44100.0);
+    ASSERT_TRUE (WaveBank::allocateWaveTables());
+    WaveBank::generateBasicWaves();
+    WaveBank::generateDwgsWaves();
+    const std::string shared = std::string (std::getenv ("XDG_CONFIG_HOME")) + "/shared.sum";
+    ASSERT_TRUE (wavetest::writeFile (shared, {'k', 'e', 'e', 'p'}));
+    ::mkdir ((std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL").c_str(), 0755);
+    std::remove (sumPath().c_str());
+    ASSERT_EQ (::symlink (shared.c_str(), sumPath().c_str()), 0);
+    ASSERT_TRUE (WaveBank::saveWaveCache());
+    EXPECT_EQ (wavetest::readFile (shared), (Bytes{'k', 'e', 'e', 'p'}));
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::lstat (sumPath().c_str(), &st), 0);
+    EXPECT_TRUE (S_ISREG (st.st_mode));
+    EXPECT_EQ (st.st_size, 24);
+    WaveBank::releaseWaveTables();
+    WaveBank::freeHarmonicCounts();
+}
+
 TEST (WaveBankCache, AFailedWriteLeavesTheOldCacheAsItWas)
 {
     WaveBank::computeHarmonicCounts (44100.0);
@@ -342,7 +468,7 @@ TEST (WaveBankCache, AFailedWriteLeavesTheOldCacheAsItWas)
     EXPECT_EQ (line, saveLine ("Failed to write wave data."));
     EXPECT_EQ (fileHash (path), before);
     EXPECT_EQ (folderEntries (std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL"),
-               std::vector<std::string>{"wavecache.dat"});
+               (std::vector<std::string>{"wavecache.dat", "wavecache.sum"}));
 
     // A directory in the cache's place cannot be replaced: reported, nothing left behind.
     std::remove (path.c_str());
@@ -353,7 +479,7 @@ TEST (WaveBankCache, AFailedWriteLeavesTheOldCacheAsItWas)
         EXPECT_EQ (out.finish(), saveLine ("Failed to replace file."));
     }
     EXPECT_EQ (folderEntries (std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL"),
-               std::vector<std::string>{"wavecache.dat"});
+               (std::vector<std::string>{"wavecache.dat", "wavecache.sum"}));
     ::rmdir (path.c_str());
     WaveBank::releaseWaveTables();
     WaveBank::freeHarmonicCounts();

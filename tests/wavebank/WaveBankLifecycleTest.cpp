@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -97,6 +101,50 @@ TEST (WaveBankLifecycle, EnginesStartedTogetherPrepareTheBankOnce)
     threads.clear();
     engines.clear();
     EXPECT_EQ (WaveBank::instanceCount.load(), 0);
+    EXPECT_EQ (WaveBank::sampleBuffer, nullptr);
+}
+
+// A host closes its last instance while it opens new ones: engines are made, loaded, played and
+// destroyed on several threads at once. The last engine's destructor frees the bank only when no
+// new engine's loading thread has counted itself, so no engine ever reads a freed table (the
+// sanitizer builds run this).
+TEST (WaveBankLifecycle, EnginesMadeAndDestroyedOnSeveralThreadsNeverShareAFreedBank)
+{
+    ASSERT_TRUE (zeltest::linkSharedWaveCache());
+    constexpr int threadCount = 3, rounds = 3;
+    zeltest::StdoutCapture out;
+    std::atomic<int> unfinished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back (
+            [&, t]
+            {
+                std::vector<float> left (256), right (256);
+                float* outputs[2] = {left.data(), right.data()};
+                for (int r = 0; r < rounds; ++r)
+                {
+                    EngineWithBank e;
+                    e.load();
+                    // Counted: whichever engine counted first is preparing the bank, and nobody
+                    // frees it while this engine lives.
+                    while (!WaveBank::isReady())
+                        std::this_thread::yield();
+                    e.engine->setParameter (param::Osc1Sync + 3, 10.0f); // OSC 1 saw
+                    e.engine->processMidiMessage (0x90, 48 + 12 * t, 100, 0);
+                    e.engine->processController (e.engine->getBreathCC(), 127, 0);
+                    for (int b = 0; b < 4; ++b)
+                        e.engine->renderBlock (nullptr, outputs, 256);
+                    for (float v : left)
+                        if (!std::isfinite (v))
+                            unfinished.fetch_add (1);
+                }
+            });
+    for (auto& th : threads)
+        th.join();
+    out.finish();
+    EXPECT_EQ (unfinished.load(), 0);
+    EXPECT_EQ (WaveBank::instanceCount.load(), 0);
+    EXPECT_FALSE (WaveBank::isReady());
     EXPECT_EQ (WaveBank::sampleBuffer, nullptr);
 }
 } // namespace

@@ -250,7 +250,8 @@ const std::vector<Recipe> table = {
      {
          p.osc (1, 10.0f).osc (2, 0.0f, 0.0f, 8.0f, 3.0f).pitch (2, 0, 6.0f);
          p.filter (1, "LPF12", 2.2f, 2.0f, 6.5f, 2.0f);
-         p.lfo (1, "TRI", 2.4f).mod (1, "LFO 1 (+-)", "AMP Master Level", 2.0f);
+         // The tremolo follows the breath, so it stops with it.
+         p.lfo (1, "TRI", 2.4f).mod (1, "LFO 1 (+-)", "AMP Master Level", 2.0f, "Breath (+)");
          vibrato (p, 2, 0.3f);
          room (p, 5.0f, 2.0f);
          p.level (7.5f);
@@ -818,7 +819,7 @@ const std::vector<Recipe> table = {
      {
          twoSaws (p, 9.0f);
          p.filter (1, "LPF12", 2.0f, 1.5f, 5.5f, 2.0f);
-         p.lfo (1, "TRI", 3.0f).mod (1, "LFO 1 (+-)", "AMP Master Level", 2.5f);
+         p.lfo (1, "TRI", 3.0f).mod (1, "LFO 1 (+-)", "AMP Master Level", 2.5f, "Breath (+)");
          swell (p, 3.0f, 4.0f);
          room (p, 7.0f, 3.0f);
          p.level (7.7f);
@@ -1121,6 +1122,9 @@ const std::vector<Recipe> table = {
              .route (3, true, false);
          p.mod (1, "Breath (+)", "OSC 2 Pitch", 0.8f);
          p.transpose (-24).filter (1, "LPF24", 1.8f, 2.0f, 5.5f, 2.0f);
+         // The synced saw carries a DC offset; a gentle high-pass after the low-pass takes it out
+         // before the amplifier, so closing the breath leaves no slow DC tail behind the voice.
+         p.filter (2, "HPF12", 0.5f, 0.0f, 0.0f);
          p.eq (2.0f, 2.0f).level (10.0f);
      }},
     {"Basses", "Reed Bass",
@@ -1455,7 +1459,9 @@ const std::vector<Recipe> table = {
              .wave (2, "SIN")
              .pitch (2, -5)
              .route (2, false, false);
-         p.mod (1, "OSC 2 (+-)", "AMP Master Level", 8.0f);
+         // The ring modulation of the level is scaled by the breath: silent without it, and it
+         // fades with the breath instead of sounding until the engine goes idle.
+         p.mod (1, "OSC 2 (+-)", "AMP Master Level", 8.0f, "Breath (+)");
          p.filter (1, "BPF12", 6.0f, 4.0f, 1.0f, 0.0f).allpass (6, 7.0f, 6.0f, 5.0f);
          room (p, 3.0f, 1.5f);
          p.eq (6.0f, 6.0f).level (10.0f);

@@ -1,4 +1,6 @@
-#include "processor/SafeXml.h"
+#include "platform/SafeXml.h"
+
+#include "platform/BoundedFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -68,7 +70,10 @@ char lower (char c) noexcept
 class MarkupCheck
 {
 public:
-    MarkupCheck (const char* text, const char* textEnd) noexcept : p (text), end (textEnd) {}
+    MarkupCheck (const char* text, const char* textEnd, const OutsideXmlLimits& l) noexcept
+        : p (text), end (textEnd), limits (l)
+    {
+    }
 
     bool run() noexcept
     {
@@ -91,6 +96,8 @@ public:
         for (;;)
         {
             // p is at the '<' of a start tag.
+            if (++elements > limits.maxElements)
+                return false;
             switch (startTag())
             {
             case Tag::refused:
@@ -130,6 +137,8 @@ public:
                 }
                 if (at ("<![CDATA["))
                 {
+                    if (++elements > limits.maxElements)
+                        return false;
                     p += 9;
                     if (!skipPast ("]]>"))
                         return false;
@@ -246,7 +255,7 @@ private:
         if (p == end || !isNameChar (*p))
             return Tag::refused;
         skipName();
-        for (;;)
+        for (int attributes = 0;; ++attributes)
         {
             skipSpace();
             if (at ("/>"))
@@ -259,7 +268,7 @@ private:
                 ++p;
                 return Tag::open;
             }
-            if (p == end || !isNameChar (*p))
+            if (p == end || !isNameChar (*p) || attributes == limits.maxAttributes)
                 return Tag::refused;
             skipName();
             skipSpace();
@@ -289,6 +298,8 @@ private:
 
     const char* p;
     const char* const end;
+    const OutsideXmlLimits& limits;
+    int elements = 0;
 };
 
 bool containsDoctype (std::string_view text) noexcept
@@ -326,6 +337,8 @@ juce::String textBeforeZeroWithReplacements (const void* data, size_t size)
     const auto* bytes = static_cast<const unsigned char*> (data);
     const void* zero = size > 0 ? std::memchr (bytes, 0, size) : nullptr;
     const size_t length = zero != nullptr ? (size_t)(static_cast<const unsigned char*> (zero) - bytes) : size;
+    if (isValidUtf8 (reinterpret_cast<const char*> (bytes), length))
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int)length);
 
     std::string clean;
     clean.reserve (length);
@@ -346,7 +359,7 @@ juce::String textBeforeZeroWithReplacements (const void* data, size_t size)
     return juce::String::fromUTF8 (clean.data(), (int)clean.size());
 }
 
-bool isParseableXmlText (const juce::String& text)
+bool isParseableXmlText (const juce::String& text, const OutsideXmlLimits& limits)
 {
     // The bytes as stored: a string made from unchecked bytes may hold broken sequences, which
     // the framework's decoder would read past the end of.
@@ -369,18 +382,48 @@ bool isParseableXmlText (const juce::String& text)
     if (all.find ("<?", body) != std::string_view::npos || containsDoctype (all))
         return false;
 
-    return MarkupCheck (start, start + size).run();
+    return MarkupCheck (start, start + size, limits).run();
 }
 
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, const OutsideXmlLimits& limits)
 {
-    return isParseableXmlText (text) ? juce::parseXML (text) : nullptr;
+    return isParseableXmlText (text, limits) ? juce::parseXML (text) : nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file)
+OutsideFileBytes readOutsideFile (const juce::File& file, const OutsideXmlLimits& limits)
 {
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes))
+    OutsideFileBytes result;
+    if (file == juce::File())
+    {
+        result.missing = true;
+        result.problem = "there is no such file";
+        return result;
+    }
+    auto read = platform::readRegularFile (file.getFullPathName().toStdString(), limits.maxBytes);
+    if (read.status != platform::BoundedRead::Status::ok)
+    {
+        result.missing = read.status == platform::BoundedRead::Status::missing;
+        result.problem = juce::String::fromUTF8 (read.reason.c_str());
+        return result;
+    }
+    result.ok = true;
+    result.bytes = std::move (read.bytes);
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file, const OutsideXmlLimits& limits,
+                                                       juce::String* problem)
+{
+    const auto read = readOutsideFile (file, limits);
+    if (!read.ok)
+    {
+        if (problem != nullptr)
+            *problem = read.problem;
         return nullptr;
-    return parseOutsideXml (textBeforeZeroWithReplacements (bytes.getData(), bytes.getSize()));
+    }
+    auto root =
+        parseOutsideXml (textBeforeZeroWithReplacements (read.bytes.data(), read.bytes.size()), limits);
+    if (root == nullptr && problem != nullptr)
+        *problem = "it is not XML that can be read";
+    return root;
 }
