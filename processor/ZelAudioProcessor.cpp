@@ -49,7 +49,34 @@ private:
 };
 
 //==================================================================================================
+/** Brings the modified mark up to date on the message thread after a host changed parameters
+    from one of its own threads (the audio thread, for automation), where nothing may lock, wait
+    or reach the user interface. */
+class ZelAudioProcessor::HostChangeWatch : private juce::Timer
+{
+public:
+    explicit HostChangeWatch (ZelAudioProcessor& p) : processor (p) { startTimer (hostChangePollMs); }
+    ~HostChangeWatch() override { stopTimer(); }
+
+private:
+    static constexpr int hostChangePollMs = 50;
+
+    void timerCallback() override
+    {
+        if (processor.hostThreadChangedParameter.exchange (false, std::memory_order_acquire))
+            processor.updateModifiedMark (-1);
+    }
+
+    ZelAudioProcessor& processor;
+};
+
+//==================================================================================================
+// Stereo in (the oscillators' external input) and stereo out, both active from the start: a bus that
+// is off by default is an optional one, whose ports an LV2 host may leave unconnected.
 ZelAudioProcessor::ZelAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     for (auto& flag : bypassOverrides)
         flag.store (0, std::memory_order_relaxed);
@@ -97,6 +124,7 @@ ZelAudioProcessor::ZelAudioProcessor()
     }
 
     programChangeMailbox = std::make_unique<ProgramChangeMailbox> (*this);
+    hostChangeWatch = std::make_unique<HostChangeWatch> (*this);
     setMidiProgramChangeFilter (wrapperType != wrapperType_Standalone);
 
     heldProgram.reset();
@@ -109,6 +137,7 @@ ZelAudioProcessor::~ZelAudioProcessor()
 {
     // Nothing may reach this object from the message thread or the audio thread any more.
     programChangeMailbox.reset();
+    hostChangeWatch.reset();
     messagePresenter.reset();
 
     userSettings.saveUserSettings();

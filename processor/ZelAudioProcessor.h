@@ -12,7 +12,9 @@
 //   thread through a one-entry atomic mailbox, the listener tap only try-locks the listener lock,
 //   and every control change reaches the engine and the units through their lock-free rings.
 // - parameterValueChanged runs on whichever thread changes a host parameter (the message thread
-//   in the standalone application).
+//   in the standalone application; a host's audio or worker threads too). There it only hands
+//   the value to the engine or the unit; off the message thread the modified mark and the
+//   listeners follow on the message thread within a timer period.
 #include "processor/ZelCommunityClient.h"
 #include "processor/ZelUserSettings.h"
 
@@ -62,7 +64,6 @@ public:
         virtual void programNameChanged (int /*index*/) {}
         virtual void programLoaded() {}
         virtual void knobModeChanged (int /*mode*/) {}
-        /** On the thread that changed the parameter (the message thread in the standalone app). */
         virtual void programModifiedChanged (bool /*modified*/) {}
         virtual void switchPressed (int /*number*/) {}
         virtual void fxBypassChanged (int /*unit*/, bool /*bypassed*/) {}
@@ -432,6 +433,12 @@ private:
     ZelUserSettings userSettings;                   // message thread
     std::atomic<bool> updateCheckStarted{false};
     std::unique_ptr<ProgramChangeMailbox> programChangeMailbox; // audio thread posts, message thread takes
+    class HostChangeWatch;
+    std::unique_ptr<HostChangeWatch> hostChangeWatch;    // message thread
+    std::atomic<bool> hostThreadChangedParameter{false}; // any thread sets, the watch takes
+    /** Message thread: the modified flags of parameter index (or of every one, index -1) against
+        the snapshot, the modified mark, and the listeners told. */
+    void updateModifiedMark (int index);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ZelAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelAudioProcessor)

@@ -69,7 +69,11 @@ void ZelAudioProcessor::createParameters()
     {
         int numChoices = 0;
         const char* const* choices = ::getParameterChoices (i, numChoices);
-        auto parameter = makeParameter (juce::String (i), *::getParameterInfo (i), choices, numChoices);
+        // LV2 names a parameter by a URI made from its identifier, in which a name cannot begin
+        // with a digit (the framework would turn "1" and "2" into the same "_"): there the
+        // identifiers carry a letter in front.
+        const juce::String id = (wrapperType == wrapperType_LV2 ? "p" : "") + juce::String (i);
+        auto parameter = makeParameter (id, *::getParameterInfo (i), choices, numChoices);
         hostParameters.push_back (parameter.get());
         hostTargets.push_back ({nullptr, i});
         addParameter (parameter.release());
@@ -122,7 +126,20 @@ void ZelAudioProcessor::parameterValueChanged (int index, float)
         target.unit->setParameter (target.index, value, 0);
     else
         engine->setParameter ((uint32_t)target.index, value);
-    differs[(size_t)index] = valuesDiffer (value, snapshot[(size_t)index]) ? 1 : 0;
+
+    // A host's own thread: the rest waits for the message thread (HostChangeWatch).
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        hostThreadChangedParameter.store (true, std::memory_order_release);
+        return;
+    }
+    updateModifiedMark (index);
+}
+
+void ZelAudioProcessor::updateModifiedMark (int index)
+{
+    for (int i = index < 0 ? 0 : index, end = index < 0 ? parameterCount : index + 1; i < end; ++i)
+        differs[(size_t)i] = valuesDiffer (plainValueOf (i), snapshot[(size_t)i]) ? 1 : 0;
 
     int differing = 0;
     for (const auto flag : differs)

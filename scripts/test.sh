@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (idempotent), builds everything and runs every test:
-#   1. the Release build and all its ctest cases (GUI cases under a private Xvfb display);
+#   1. the Release build and all its ctest cases (GUI cases under a private Xvfb display), with
+#      the LV2 and VST3 plug-ins in their own hosts, then both bundles in pluginval;
 #   2. an AddressSanitizer+UndefinedBehaviorSanitizer build (clang) with the GUI, its "asan" cases
 #      (the widget, view, browser, page, settings and editor cases under the same Xvfb display)
 #      and the libFuzzer targets, each fuzzed briefly from its seed corpus;
@@ -30,9 +31,32 @@ export DISPLAY=":$(cat build/xvfb.display)"
 status=0
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
 
+# Both plug-in bundles in pluginval at strictness 10 on the private display, each run in a home of
+# its own that shares the tests' wave cache. pluginval is built from its source against our JUCE
+# tree (cached in ~/.cache/pluginval-build); ZEL_PLUGINVAL_DIR overrides where that source lies.
+pluginval_src="${ZEL_PLUGINVAL_DIR:-$here/../shared/tools/pluginval}"
+if JOBS="$jobs" bash "$pluginval_src/build.sh" third_party/juce build/tools-pluginval > build/pluginval.build.log 2>&1; then
+  for bundle in build/plugins/ZEL3.vst3 build/plugins/ZEL3.lv2; do
+    pv_home="$(mktemp -d "$here/build/pluginval-home-XXXXXX")"
+    mkdir -p "$pv_home/.config/ZEL"
+    [ -f build/test-home/shared-wavebank/ZEL/wavecache.dat ] \
+      && ln -s "$here/build/test-home/shared-wavebank/ZEL/wavecache.dat" "$pv_home/.config/ZEL/wavecache.dat"
+    log="build/pluginval-$(basename "$bundle").log"
+    if HOME="$pv_home" XDG_CONFIG_HOME="$pv_home/.config" build/tools-pluginval/pluginval \
+         --strictness-level 10 --validate "$bundle" > "$log" 2>&1; then
+      echo "pluginval: $(basename "$bundle") passed at strictness 10"
+    else
+      tail -n 60 "$log"; echo "pluginval: $(basename "$bundle") FAILED (log: $log)"; status=1
+    fi
+    rm -rf "$pv_home"
+  done
+else
+  tail -n 30 build/pluginval.build.log; echo "pluginval: build FAILED"; status=1
+fi
+
 # The Debug build: the same cases with the framework's and our assertions live.
 mkdir -p build-debug
-configure build-debug -DCMAKE_BUILD_TYPE=Debug
+configure build-debug -DCMAKE_BUILD_TYPE=Debug -DZEL_PLUGINS=OFF
 build build-debug
 # (The application's end-to-end run is left to the Release build: unoptimised, its first start
 # alone, which builds the wave tables, takes longer than that case allows.)
@@ -41,14 +65,14 @@ build build-debug
 # Sanitizer builds (clang): fuzzers, memory errors, data races.
 export CC=clang CXX=clang++
 mkdir -p build-asan build-tsan
-configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_FUZZ=ON \
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_PLUGINS=OFF -DZEL_FUZZ=ON \
   "-DZEL_SANITIZE=address,undefined"
 build build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 \
    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tests/sanitizers/ubsan.supp" \
    ctest -j "$jobs" --output-on-failure -L 'asan|fuzz' --no-tests=ignore) || status=1
 
-configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_SANITIZE=thread
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_PLUGINS=OFF -DZEL_SANITIZE=thread
 build build-tsan
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
 

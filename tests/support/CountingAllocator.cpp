@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -20,24 +21,27 @@ namespace
 {
 std::atomic<long> allocations{0};
 thread_local int countingDepth = 0; // > 0 while an AllocationCounter of this thread is active
+std::atomic<std::uintptr_t> ignoredBegin{0}, ignoredEnd{0}; // callers whose allocations are not counted
 
-inline void noteAllocation() noexcept
+inline void noteAllocation (const void* caller) noexcept
 {
-    if (countingDepth > 0)
+    const auto at = reinterpret_cast<std::uintptr_t> (caller);
+    if (countingDepth > 0 && !(at >= ignoredBegin.load (std::memory_order_relaxed) &&
+                               at < ignoredEnd.load (std::memory_order_relaxed)))
         allocations.fetch_add (1, std::memory_order_relaxed);
 }
 
-void* allocate (std::size_t size, std::size_t alignment = 0)
+void* allocate (const void* caller, std::size_t size, std::size_t alignment = 0)
 {
-    noteAllocation();
+    noteAllocation (caller);
     if (size == 0)
         size = 1;
     return alignment > alignof (std::max_align_t) ? __libc_memalign (alignment, size) : __libc_malloc (size);
 }
 
-void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
+void* allocateOrThrow (const void* caller, std::size_t size, std::size_t alignment = 0)
 {
-    if (void* p = allocate (size, alignment))
+    if (void* p = allocate (caller, size, alignment))
         return p;
     throw std::bad_alloc();
 }
@@ -70,6 +74,12 @@ long AllocationCounter::count() const noexcept
     return stoppedCount >= 0 ? stoppedCount : allocations.load() - startCount;
 }
 
+void ignoreAllocationsFrom (const void* begin, const void* end) noexcept
+{
+    ignoredBegin.store (reinterpret_cast<std::uintptr_t> (begin), std::memory_order_relaxed);
+    ignoredEnd.store (reinterpret_cast<std::uintptr_t> (end), std::memory_order_relaxed);
+}
+
 long countedAllocations() noexcept
 {
     return allocations.load();
@@ -78,35 +88,35 @@ long countedAllocations() noexcept
 
 void* operator new (std::size_t size)
 {
-    return allocateOrThrow (size);
+    return allocateOrThrow (__builtin_return_address (0), size);
 }
 void* operator new[] (std::size_t size)
 {
-    return allocateOrThrow (size);
+    return allocateOrThrow (__builtin_return_address (0), size);
 }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    return allocate (size);
+    return allocate (__builtin_return_address (0), size);
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    return allocate (size);
+    return allocate (__builtin_return_address (0), size);
 }
 void* operator new (std::size_t size, std::align_val_t a)
 {
-    return allocateOrThrow (size, (std::size_t)a);
+    return allocateOrThrow (__builtin_return_address (0), size, (std::size_t)a);
 }
 void* operator new[] (std::size_t size, std::align_val_t a)
 {
-    return allocateOrThrow (size, (std::size_t)a);
+    return allocateOrThrow (__builtin_return_address (0), size, (std::size_t)a);
 }
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    return allocate (size, (std::size_t)a);
+    return allocate (__builtin_return_address (0), size, (std::size_t)a);
 }
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    return allocate (size, (std::size_t)a);
+    return allocate (__builtin_return_address (0), size, (std::size_t)a);
 }
 
 // The C allocator is replaced as well: the framework's containers allocate with malloc.
@@ -114,17 +124,17 @@ extern "C"
 {
     void* malloc (std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_malloc (size);
     }
     void* calloc (std::size_t count, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_calloc (count, size);
     }
     void* realloc (void* p, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_realloc (p, size);
     }
     void free (void* p)
@@ -133,17 +143,17 @@ extern "C"
     }
     void* memalign (std::size_t alignment, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_memalign (alignment, size);
     }
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         return __libc_memalign (alignment, size);
     }
     int posix_memalign (void** out, std::size_t alignment, std::size_t size)
     {
-        noteAllocation();
+        noteAllocation (__builtin_return_address (0));
         void* p = __libc_memalign (alignment, size);
         if (p == nullptr)
             return ENOMEM;

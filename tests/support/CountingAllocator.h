@@ -31,6 +31,10 @@ private:
     long stoppedCount = -1;
 };
 
+/** Allocations that code in [begin, end) makes itself are not counted: a test that hosts a
+    plug-in counts what the plug-in allocates, not what the host around it does. */
+void ignoreAllocationsFrom (const void* begin, const void* end) noexcept;
+
 /** Number of allocations counted on any thread since the process started. */
 long countedAllocations() noexcept;
 } // namespace zeltest

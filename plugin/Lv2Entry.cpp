@@ -1,0 +1,9 @@
+// The LV2 entry points (plug-in and UI): the framework's LV2 wrapper, compiled for this one
+// format, from the copy that plugin/CMakeLists.txt writes (one call changed, see there), with
+// JucePlugin_LV2URI from the JuceLV2Defines.h written next to it.
+#undef JucePlugin_Build_LV2
+#define JucePlugin_Build_LV2 1
+#undef JucePlugin_Build_Standalone
+#define JucePlugin_Build_Standalone 0
+
+#include "juce_audio_plugin_client_LV2.cpp"

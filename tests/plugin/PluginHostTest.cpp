@@ -1,0 +1,361 @@
+// The built bundles (build/plugins/ZEL3.vst3 and ZEL3.lv2) in the framework's own VST3 and LV2
+// hosts, in this process: every rate and block pattern, state, automation from other threads,
+// several instances, the editor in a window, the first start without a wave cache.
+#include "PluginHarness.h"
+
+#include "support/Measure.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace plugtest;
+
+namespace
+{
+/** Runs fn on a thread of its own (the host's audio or worker thread) while the message loop
+    of this thread keeps running, and returns when fn has. */
+void onOtherThread (const std::function<void()>& fn)
+{
+    std::atomic<bool> done{false};
+    std::thread t (
+        [&]
+        {
+            fn();
+            done = true;
+        });
+    zeltest::runUntil ([&] { return done.load(); }, 600000);
+    t.join();
+}
+
+/** A loaded instance on the shared wave cache with the sine program and its effect units
+    bypassed (their modulated delays would move the measured pitch), playing at rate with blocks
+    up to maxBlock. */
+Plugin loadPlaying (Format f, double rate = 48000.0, int maxBlock = 512)
+{
+    EXPECT_TRUE (zeltest::linkSharedWaveCache());
+    writeSineBank();
+    auto p = load (f, rate, maxBlock);
+    if (p.instance != nullptr)
+    {
+        int effectUnits = 0;
+        for (auto* param : p->getParameters())
+            if (param != p->getBypassParameter() && param->getName (100) == "Bypass")
+            {
+                param->setValueNotifyingHost (1.0f);
+                ++effectUnits;
+            }
+        EXPECT_EQ (effectUnits, 5);
+        EXPECT_TRUE (waitUntilPlaying (*p.instance, rate, maxBlock)) << formatName (f) << " never sounded";
+    }
+    return p;
+}
+
+/** Samples for a note: settling time, then a window of at least 0.2 s for the pitch. */
+int noteLength (double rate)
+{
+    return (int)(0.35 * rate);
+}
+
+void expectA440 (const Render& r, double rate, const std::string& what)
+{
+    const size_t window = (size_t)(0.2 * rate);
+    ASSERT_GE (r.left.size(), window);
+    EXPECT_GT (zeltest::rms (r.left.data() + r.left.size() - window, window), 0.01) << what;
+    EXPECT_NEAR (peakFrequency (r.left.data(), r.left.size(), rate), 440.0, 1.0) << what;
+}
+
+class PluginHost : public ::testing::TestWithParam<Format>
+{
+};
+} // namespace
+
+TEST_P (PluginHost, StartsWithStereoInAndOutActive)
+{
+    // A host that takes the default layout (pluginval's LV2 host does) finds every port in use:
+    // the ports of a bus that is off by default are optional, and may be left unconnected.
+    EXPECT_TRUE (zeltest::linkSharedWaveCache());
+    auto p = load (GetParam());
+    ASSERT_NE (p.instance, nullptr);
+    EXPECT_EQ (p->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (p->acceptsMidi());
+}
+
+TEST_P (PluginHost, PlaysA440AtEveryRateAndBlockPattern)
+{
+    const Format f = GetParam();
+    auto p = loadPlaying (f);
+    ASSERT_NE (p.instance, nullptr);
+
+    struct Pattern
+    {
+        const char* name;
+        int maxBlock;
+        BlockPattern blocks;
+    };
+    const Pattern patterns[] = {{"1", 1, constantBlocks (1)},          {"32", 32, constantBlocks (32)},
+                                {"64", 64, constantBlocks (64)},       {"512", 512, constantBlocks (512)},
+                                {"4096", 4096, constantBlocks (4096)}, {"varying", 512, varyingBlocks (512)}};
+    for (double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
+        for (const auto& pattern : patterns)
+        {
+            const std::string what = std::string (formatName (f)) + " at " + std::to_string ((int)rate) +
+                                     " Hz, blocks " + pattern.name;
+            SCOPED_TRACE (what);
+            // The sample rate changes with the host's transport stopped, as hosts do it. (The
+            // LV2 host makes a new instance for a new rate, which starts up before it plays.)
+            ASSERT_TRUE (waitUntilPlaying (*p.instance, rate, pattern.maxBlock));
+            Render silence, note;
+            onOtherThread (
+                [&]
+                {
+                    silence = render (*p.instance, (int)(0.05 * rate), pattern.maxBlock, pattern.blocks, {});
+                    const int n = noteLength (rate);
+                    auto events = noteWithBreath();
+                    events.push_back ({n - 1, 0x80, 69, 0});
+                    note = render (*p.instance, n, pattern.maxBlock, pattern.blocks, events);
+                });
+            EXPECT_TRUE (silence.allFinite && note.allFinite);
+            EXPECT_EQ (zeltest::peak (silence.left.data(), silence.left.size()), 0.0);
+            EXPECT_EQ (zeltest::peak (silence.right.data(), silence.right.size()), 0.0);
+            expectA440 (note, rate, what);
+            EXPECT_EQ (note.allocations + silence.allocations, 0);
+        }
+}
+
+TEST_P (PluginHost, BypassSilencesAndReleasesTheInstrument)
+{
+    const Format f = GetParam();
+    auto p = loadPlaying (f);
+    ASSERT_NE (p.instance, nullptr);
+    auto* bypass = p->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    Render bypassed, playing;
+    onOtherThread ([&] { bypass->setValue (1.0f); });
+    onOtherThread ([&]
+                   { bypassed = render (*p.instance, 24000, 512, constantBlocks (512), noteWithBreath()); });
+    EXPECT_LT (zeltest::peak (bypassed.left.data() + 12000, 12000), 1e-6);
+    onOtherThread ([&] { bypass->setValue (0.0f); });
+    onOtherThread (
+        [&]
+        { playing = render (*p.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
+    expectA440 (playing, 48000, "after bypass");
+}
+
+TEST_P (PluginHost, StateRestoresParametersAndSoundExactly)
+{
+    const Format f = GetParam();
+    auto a = loadPlaying (f);
+    ASSERT_NE (a.instance, nullptr);
+
+    // Some sound-shaping parameters away from their defaults (no noise, no analog drift).
+    int changed = 0;
+    for (auto* param : a->getParameters())
+    {
+        const auto name = param->getName (100);
+        if (name.contains ("Cutoff") || name.contains ("Resonance") || name.contains ("Attack") ||
+            name == "Master Tune" || name.contains ("Amp 1 Level"))
+        {
+            param->setValueNotifyingHost (0.25f + 0.5f * param->getValue() * 0.5f);
+            ++changed;
+        }
+    }
+    EXPECT_GT (changed, 3);
+    // The LV2 host hands parameter changes over with the next block.
+    onOtherThread ([&] { render (*a.instance, 512, 512, constantBlocks (512), {}); });
+    zeltest::pumpFor (200);
+
+    // Save and restore from a worker thread, as hosts do.
+    juce::MemoryBlock state;
+    onOtherThread ([&] { a->getStateInformation (state); });
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto b = loadPlaying (f);
+    ASSERT_NE (b.instance, nullptr);
+    onOtherThread ([&] { b->setStateInformation (state.getData(), (int)state.getSize()); });
+    zeltest::pumpFor (300);
+
+    // (The LV2 host learns the restored values from the blocks that follow.)
+    Render ra, rb;
+    ASSERT_TRUE (waitUntilPlaying (*a.instance, 48000, 512));
+    ASSERT_TRUE (waitUntilPlaying (*b.instance, 48000, 512));
+    EXPECT_EQ (parameterValues (*a.instance), parameterValues (*b.instance));
+    onOtherThread (
+        [&]
+        {
+            ra = render (*a.instance, 48000, 512, constantBlocks (512), noteWithBreath());
+            rb = render (*b.instance, 48000, 512, constantBlocks (512), noteWithBreath());
+        });
+    EXPECT_GT (zeltest::rms (ra.left.data(), ra.left.size()), 0.001);
+    EXPECT_TRUE (ra.left == rb.left && ra.right == rb.right) << "the restored instance sounds different";
+}
+
+TEST_P (PluginHost, AutomationFromAnotherThreadWhilePlaying)
+{
+    const Format f = GetParam();
+    auto p = loadPlaying (f);
+    ASSERT_NE (p.instance, nullptr);
+    // Every parameter of the instrument (not the VST3 wrapper's stand-ins for MIDI controllers,
+    // which turn into MIDI events, nor the host's bypass).
+    std::vector<juce::AudioProcessorParameter*> params;
+    for (auto* param : p->getParameters())
+        if (param != p->getBypassParameter() && !param->getName (100).startsWith ("MIDI CC "))
+            params.push_back (param);
+    ASSERT_EQ (params.size(), 227u);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread automation (
+        [&]
+        {
+            std::mt19937 random (7);
+            std::uniform_real_distribution<float> value (0.0f, 1.0f);
+            for (int r = 0; r < 30 && !stop; ++r, ++rounds)
+                for (auto* param : params)
+                    param->setValue (value (random));
+        });
+    Render r;
+    onOtherThread (
+        [&]
+        {
+            // Blocks keep coming while the automation runs (a bounded number of them).
+            for (int k = 0; k < 400 && rounds < 30; ++k)
+            {
+                // (The first blocks are left out of the count: the first thread-local access of
+                // this thread inside the module allocates its storage, once.)
+                auto part = render (*p.instance, 2048, 256, constantBlocks (256),
+                                    k == 0 ? noteWithBreath() : std::vector<Event>{}, k == 0 ? 4 : 0);
+                r.allFinite = r.allFinite && part.allFinite;
+                r.allocations += part.allocations;
+            }
+        });
+    stop = true;
+    automation.join();
+    zeltest::pumpFor (100);
+    EXPECT_TRUE (r.allFinite);
+    EXPECT_EQ (r.allocations, 0);
+}
+
+TEST_P (PluginHost, EditorOpensAndClosesInAWindow)
+{
+    const Format f = GetParam();
+    auto p = loadPlaying (f);
+    ASSERT_NE (p.instance, nullptr);
+    ASSERT_TRUE (p->hasEditor());
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        // The audio thread keeps running while the editor shows its meters.
+        std::atomic<bool> stop{false};
+        std::thread audio (
+            [&]
+            {
+                for (int k = 0; k < 2000 && !stop; ++k)
+                    render (*p.instance, 512, 512, constantBlocks (512),
+                            k == 0 ? noteWithBreath() : std::vector<Event>{}, 0);
+            });
+        EXPECT_TRUE (zeltest::runUntil (
+            [&] { return editor->isShowing() && editor->getWidth() > 100 && editor->getHeight() > 100; },
+            10000));
+        zeltest::pumpFor (300);
+        stop = true;
+        audio.join();
+        editor.reset();
+        zeltest::pumpFor (100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return std::string (formatName (info.param)); });
+
+//==================================================================================================
+namespace
+{
+class InstancePair : public ::testing::TestWithParam<std::pair<Format, Format>>
+{
+};
+} // namespace
+
+TEST_P (InstancePair, PlayIndependentlyAndOneClosesWhileTheOtherPlays)
+{
+    const auto [fa, fb] = GetParam();
+    auto a = loadPlaying (fa);
+    auto b = loadPlaying (fb);
+    ASSERT_NE (a.instance, nullptr);
+    ASSERT_NE (b.instance, nullptr);
+
+    // Both at once on two audio threads; a second note on B only.
+    Render ra, rb;
+    std::thread ta (
+        [&] { ra = render (*a.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
+    std::thread tb (
+        [&] { rb = render (*b.instance, noteLength (48000), 256, constantBlocks (256), noteWithBreath()); });
+    ta.join();
+    tb.join();
+    expectA440 (ra, 48000, "first instance");
+    expectA440 (rb, 48000, "second instance");
+
+    // B closes while A keeps playing its held note.
+    std::atomic<bool> closed{false};
+    Render after;
+    std::thread audio (
+        [&]
+        {
+            while (!closed)
+                render (*a.instance, 512, 512, constantBlocks (512), {}, 0);
+            after = render (*a.instance, noteLength (48000), 512, constantBlocks (512), {});
+        });
+    b.instance.reset();
+    b.format.reset();
+    zeltest::pumpFor (100);
+    closed = true;
+    audio.join();
+    expectA440 (after, 48000, "after the other instance closed");
+    EXPECT_TRUE (after.allFinite);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, InstancePair,
+                          ::testing::Values (std::pair{Format::vst3, Format::vst3},
+                                             std::pair{Format::lv2, Format::lv2},
+                                             std::pair{Format::vst3, Format::lv2}),
+                          [] (const auto& info) {
+                              return std::string (formatName (info.param.first)) + "_" +
+                                     formatName (info.param.second);
+                          });
+
+//==================================================================================================
+TEST (PluginFirstStart, BuildsTheWaveBankWhileTheAudioThreadRunsSilent)
+{
+    // A new machine: no wave cache in this process's home.
+    ASSERT_FALSE (zeltest::configHome().getChildFile ("ZEL/wavecache.dat").exists());
+    writeSineBank();
+    auto p = load (Format::vst3);
+    ASSERT_NE (p.instance, nullptr);
+    prepare (*p.instance, 48000, 512);
+
+    // The blocks keep coming while the bank builds: silent, never waiting for it.
+    int silentBlocks = 0;
+    bool sounding = false;
+    onOtherThread (
+        [&]
+        {
+            for (int k = 0; k < 200000 && !sounding; ++k)
+            {
+                auto r = render (*p.instance, 512, 512, constantBlocks (512), noteWithBreath(), 0);
+                sounding = zeltest::peak (r.left.data(), r.left.size()) > 1e-4;
+                silentBlocks += sounding ? 0 : 1;
+                if (!sounding)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    EXPECT_TRUE (sounding);
+    EXPECT_GT (silentBlocks, 10) << "the bank was ready at once";
+    EXPECT_TRUE (zeltest::configHome().getChildFile ("ZEL/wavecache.dat").existsAsFile());
+}
