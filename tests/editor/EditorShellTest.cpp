@@ -335,12 +335,15 @@ TEST (EditorShell, RestoredHostStateSizesTheOpenEditorInTwoSteps)
     auto processor = makeProcessor();
     auto editor = openEditor (*processor);
     ASSERT_EQ (sizeOf (*editor), juce::Rectangle<int> (1460, 800));
+    // The ticks are given by hand: a slow build could otherwise see both steps in one slice of
+    // the message loop.
+    editor->stopTimer();
     processor->setStateInformation (state.getData(), (int)state.getSize());
 
     // First the size of the restored size step, then, at the next tick, the stored size.
     ASSERT_TRUE (zeltest::runUntil ([&] { return editor->getWidth() != 1460; }, 1000));
     EXPECT_EQ (sizeOf (*editor), juce::Rectangle<int> (876, 480));
-    ASSERT_TRUE (zeltest::runUntil ([&] { return editor->getWidth() == 1000; }, 1000));
+    editor->timerCallback();
     EXPECT_EQ (sizeOf (*editor), juce::Rectangle<int> (1000, 548));
     closeEditor (*processor, editor);
 }
