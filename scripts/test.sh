@@ -58,9 +58,10 @@ fi
 mkdir -p build-debug
 configure build-debug -DCMAKE_BUILD_TYPE=Debug -DZEL_PLUGINS=OFF
 build build-debug
-# (The application's end-to-end run is left to the Release build: unoptimised, its first start
-# alone, which builds the wave tables, takes longer than that case allows.)
-(cd build-debug && ctest -j "$jobs" --output-on-failure --timeout 900 -E '^app_end_to_end$') || status=1
+# (The application's end-to-end run and the two renders of all 128 factory programs are left to
+# the Release and sanitizer builds: unoptimised they take minutes and check no assertion more.)
+(cd build-debug && ctest -j "$jobs" --output-on-failure --timeout 900 \
+   -E '^(app_end_to_end|FactoryBank\.EveryProgramSounds.*|FactoryPrograms\..*)$') || status=1
 
 # Sanitizer builds (clang): fuzzers, memory errors, data races.
 export CC=clang CXX=clang++
