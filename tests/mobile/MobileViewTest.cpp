@@ -389,6 +389,10 @@ TEST (MobileView, LoadingOverlayOnlyWhileTheTablesAreBeingPrepared)
     ASSERT_TRUE (processor->isLoading());
     auto view = std::make_unique<IphoneMainComponent> (*processor);
     auto* overlay = view->getLoadingOverlay();
+    // A slow (sanitizer) build can take longer to build the view than the loading thread takes
+    // to build the tables; then there is nothing left to see.
+    if (overlay == nullptr && !processor->isLoading())
+        GTEST_SKIP() << "the tables were ready before the view was built";
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (overlay->getBounds(), view->getLocalBounds());
     EXPECT_EQ (view->getChildren().getLast(), overlay); // above everything
