@@ -20,7 +20,7 @@ chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
 if [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
   ln -s "$ZEL_SHARED_CACHE" "$XDG_CONFIG_HOME/ZEL/wavecache.dat"
 fi
-# Only our bundle (and Debian's LV2 specifications) on the host's search path.
+# Only our bundle (and the LV2 core bundles Debian installs in /usr/lib/lv2) on the host's search path.
 ln -s "$(cd "$bundle" && pwd)" "$work/lv2/ZEL3.lv2"
 export LV2_PATH="$work/lv2:/usr/lib/lv2"
 unset DISPLAY
