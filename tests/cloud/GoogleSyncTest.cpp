@@ -282,33 +282,33 @@ TEST_F (GoogleSyncTest, UploadFinishesAfterTheOwnerLetGo)
 
 TEST_F (GoogleSyncTest, AnUploadThatHangsIsReportedAfterTheTimeLimitAndTheNextOneRuns)
 {
-    remake ([] (Options& o) { o.uploadTimeLimitMs = 300; });
+    // The test peer answers one request at a time, so the hung upload is let go the moment its time-out is
+    // reported: the next upload then has a free peer and its own whole time limit, however slow the machine.
+    remake ([] (Options& o) { o.uploadTimeLimitMs = 1000; });
     signIn ("A", "R", 3600);
     provider->setLocalCacheProvider (cache);
-    provider->onSyncStatusChanged = [this] (Provider::SyncStatus s, const juce::String& m)
+    auto gate = std::make_shared<Gate>();
+    provider->onSyncStatusChanged = [this, gate] (Provider::SyncStatus s, const juce::String& m)
     {
-        std::lock_guard<std::mutex> g (reportLock);
-        reports.push_back ({s, m, juce::MessageManager::existsAndIsCurrentThread()});
+        {
+            std::lock_guard<std::mutex> g (reportLock);
+            reports.push_back ({s, m, juce::MessageManager::existsAndIsCurrentThread()});
+        }
+        if (m == "Sync Error: Upload timed out.")
+            gate->open(); // the late answer of the first upload, which nobody hears any more
     };
-    Gate gate;
     drive.setIntercept (
-        [&] (const ParsedRequest& p) -> std::optional<zeltest::HttpResponse>
+        [gate] (const ParsedRequest& p) -> std::optional<zeltest::HttpResponse>
         {
             if (p.method == "POST" && p.raw->body.find ("hangs.txt") != std::string::npos)
-                gate.wait();
+                gate->wait();
             return std::nullopt;
         });
 
+    // Both are queued before the first upload can time out; a second save made only after the first was seen
+    // hanging could come after the time limit, and the queue would go idle in between.
     save ("hangs.txt", "1");
-    ASSERT_TRUE (zeltest::runUntil ([&] { return gate.hasWaiter(); }));
     save ("next.txt", "2");
-    ASSERT_TRUE (zeltest::runUntil (
-        [&]
-        {
-            const auto r = reportsSoFar();
-            return !r.empty() && r.back().message == "Uploading next.txt";
-        }));
-    gate.open(); // the late answer of the first upload, then the second upload
     ASSERT_TRUE (waitForIdle());
     ASSERT_TRUE (settle());
     std::vector<std::string> seen;
