@@ -11,6 +11,7 @@
 #include "processor/BankFile.h"
 #include "processor/PatchDigest.h"
 #include "processor/SafeXml.h"
+#include "ProcessorBenchSupport.h"
 #include "processor/ZelAudioProcessor.h"
 #include "resources/ZelResources.h"
 
@@ -133,46 +134,10 @@ void BM_RefuseManyAttributes (benchmark::State& state)
 }
 BENCHMARK (BM_RefuseManyAttributes)->Arg (64)->Arg (1000)->Arg (85000)->Unit (benchmark::kMillisecond);
 
-/** A temporary home with the wave cache linked in; the path, or empty. */
-juce::File makeHome()
-{
-    char folder[] = "/tmp/zel-files-bench-XXXXXX";
-    if (::mkdtemp (folder) == nullptr)
-        return {};
-    const juce::File made (folder);
-    const char* shared = std::getenv ("ZEL_SHARED_CACHE");
-    const char* config = std::getenv ("XDG_CONFIG_HOME");
-    const char* realHome = std::getenv ("HOME");
-    const juce::File cache = shared != nullptr   ? juce::File (shared)
-                             : config != nullptr ? juce::File (config).getChildFile ("ZEL/wavecache.dat")
-                             : realHome != nullptr
-                                 ? juce::File (realHome).getChildFile (".config/ZEL/wavecache.dat")
-                                 : juce::File();
-    made.getChildFile (".config/ZEL").createDirectory();
-    if (cache.existsAsFile())
-        cache.createSymbolicLink (made.getChildFile (".config/ZEL/wavecache.dat"), true);
-    ::setenv ("HOME", folder, 1);
-    ::setenv ("XDG_CONFIG_HOME", made.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    return made;
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    home = makeHome();
-    if (home == juce::File())
-        return 1;
-    int status = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juceContext;
-        juce::Logger::setCurrentLogger (nullptr);
-        auto p = std::make_unique<ZelAudioProcessor>();
-        processor = p.get();
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        processor = nullptr;
-    }
-    home.deleteRecursively();
-    return status;
+    home = benchsupport::makeTemporaryHome();
+    return benchsupport::runWithProcessor (argc, argv, home, processor);
 }

@@ -1,6 +1,8 @@
 // Costs of the program store on the message thread: the sound digest of a whole program element
 // (the main views recompute two of them for every refresh of the program label), building the
-// current program element, loading one, and saving and restoring the host state.
+// current program element, loading one, and saving and restoring the host state. The processor
+// runs in a temporary home, so the user's own bank is never touched.
+#include "ProcessorBenchSupport.h"
 #include "processor/PatchDigest.h"
 #include "processor/ZelAudioProcessor.h"
 
@@ -63,13 +65,5 @@ BENCHMARK (BM_SetStateInformation)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceContext;
-    auto p = std::make_unique<ZelAudioProcessor>();
-    processor = p.get();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    processor = nullptr;
-    p.reset();
-    return 0;
+    return benchsupport::runWithProcessor (argc, argv, benchsupport::makeTemporaryHome(), processor);
 }

@@ -39,6 +39,17 @@ struct Received
     }
 };
 
+/** The first copy in a private folder of its own, the set-up of most cases. */
+struct FirstCopy
+{
+    const juce::File folder = privateFolder ("run");
+    Received received;
+    InstanceChannel first { folder, "ZEL3" };
+
+    /** Claims the channel and listens; false when either fails. */
+    bool listens() { return first.claim() == InstanceChannel::Role::first && first.startListening (received.handler()); }
+};
+
 /** Sends raw bytes as a peer would and returns the listener's answer byte (-1: none). */
 int sendRaw (const juce::File& socketFile, const std::string& bytes)
 {
@@ -124,30 +135,27 @@ struct ScopedEnvironment
 
 TEST (InstanceChannel, SecondCopyHandsItsCommandLineToTheFirst)
 {
-    const auto folder = privateFolder ("run");
-    Received received;
-    InstanceChannel first (folder, "ZEL3");
-    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
-    ASSERT_TRUE (first.startListening (received.handler()));
+    FirstCopy copy;
+    ASSERT_TRUE (copy.listens());
 
     const juce::String text = juce::CharPointer_UTF8 ("\"/tmp/Programme f\xc3\xbcr mich/a b.zelprog\"");
     for (int launch = 0; launch < 2; ++launch)
     {
-        InstanceChannel second (folder, "ZEL3");
+        InstanceChannel second (copy.folder, "ZEL3");
         ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
         EXPECT_TRUE (second.send (text));
     }
-    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == 2; }, 3000));
-    EXPECT_EQ (received.texts[0], text);
-    EXPECT_EQ (received.texts[1], text);
-    EXPECT_TRUE (received.onMessageThread);
-    EXPECT_EQ (first.getNumRefused(), 0);
+    ASSERT_TRUE (zeltest::runUntil ([&] { return copy.received.texts.size() == 2; }, 3000));
+    EXPECT_EQ (copy.received.texts[0], text);
+    EXPECT_EQ (copy.received.texts[1], text);
+    EXPECT_TRUE (copy.received.onMessageThread);
+    EXPECT_EQ (copy.first.getNumRefused(), 0);
 
     // The socket can be reached by its owner only.
     struct stat st
     {
     };
-    ASSERT_EQ (::stat (first.getSocketFile().getFullPathName().toRawUTF8(), &st), 0);
+    ASSERT_EQ (::stat (copy.first.getSocketFile().getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 077, 0u);
 }
 
@@ -178,12 +186,9 @@ TEST (InstanceChannel, RefusesAPeerOfAnotherUser)
 
 TEST (InstanceChannel, RefusesMalformedMessagesAndKeepsListening)
 {
-    const auto folder = privateFolder ("run");
-    Received received;
-    InstanceChannel first (folder, "ZEL3");
-    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
-    ASSERT_TRUE (first.startListening (received.handler()));
-    const auto socketFile = first.getSocketFile();
+    FirstCopy copy;
+    ASSERT_TRUE (copy.listens());
+    const auto socketFile = copy.first.getSocketFile();
 
     const std::string bad[] = {
         header (InstanceChannel::maxMessageBytes + 1) + "x", // larger than the bound
@@ -194,18 +199,18 @@ TEST (InstanceChannel, RefusesMalformedMessagesAndKeepsListening)
     };
     for (const auto& bytes : bad)
         EXPECT_EQ (sendRaw (socketFile, bytes), 0) << bytes.size() << " bytes";
-    EXPECT_EQ (first.getNumRefused(), (int)std::size (bad));
+    EXPECT_EQ (copy.first.getNumRefused(), (int)std::size (bad));
 
     // The largest message that fits is taken, and the listener is still there for it.
     const std::string largest (InstanceChannel::maxMessageBytes, 'a');
     EXPECT_EQ (sendRaw (socketFile, header ((uint32_t)largest.size()) + largest), 1);
     EXPECT_EQ (sendRaw (socketFile, header (0)), 1);
-    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == 2; }, 3000));
-    EXPECT_EQ (received.texts[0].length(), (int)InstanceChannel::maxMessageBytes);
-    EXPECT_EQ (received.texts[1], "");
+    ASSERT_TRUE (zeltest::runUntil ([&] { return copy.received.texts.size() == 2; }, 3000));
+    EXPECT_EQ (copy.received.texts[0].length(), (int)InstanceChannel::maxMessageBytes);
+    EXPECT_EQ (copy.received.texts[1], "");
 
     // A sender refuses an oversized text itself.
-    InstanceChannel second (folder, "ZEL3");
+    InstanceChannel second (copy.folder, "ZEL3");
     ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
     EXPECT_FALSE (
         second.send (juce::String::repeatedString ("b", (int)InstanceChannel::maxMessageBytes + 1)));
@@ -299,12 +304,9 @@ TEST (InstanceChannel, DefaultFolderIsMadeWithItsParentsOnAFreshAccount)
 
 TEST (InstanceChannel, PeersThatSayNothingDoNotHoldUpAHandOver)
 {
-    const auto folder = privateFolder ("run");
-    Received received;
-    InstanceChannel first (folder, "ZEL3");
-    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
-    ASSERT_TRUE (first.startListening (received.handler()));
-    const auto socketFile = first.getSocketFile();
+    FirstCopy copy;
+    ASSERT_TRUE (copy.listens());
+    const auto socketFile = copy.first.getSocketFile();
 
     // Three peers connect ahead of the launch and stay silent; the launch is served at once,
     // while they are still waiting for their answer.
@@ -314,7 +316,7 @@ TEST (InstanceChannel, PeersThatSayNothingDoNotHoldUpAHandOver)
         idle.push_back (std::make_unique<IdlePeer> (socketFile));
         ASSERT_GE (idle.back()->fd, 0);
     }
-    InstanceChannel second (folder, "ZEL3");
+    InstanceChannel second (copy.folder, "ZEL3");
     ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
     EXPECT_TRUE (second.send ("/tmp/first.zelprog"));
     for (const auto& peer : idle)
@@ -330,33 +332,30 @@ TEST (InstanceChannel, PeersThatSayNothingDoNotHoldUpAHandOver)
     // Every other silent peer is refused too, once displaced or its time is up.
     for (size_t i = 1; i < idle.size(); ++i)
         EXPECT_EQ (idle[i]->answer (InstanceChannel::receiveTimeoutMs + 3000), 0) << i;
-    EXPECT_EQ (first.getNumRefused(), (int)idle.size());
+    EXPECT_EQ (copy.first.getNumRefused(), (int)idle.size());
 
-    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == 2; }, 3000));
-    EXPECT_EQ (received.texts, juce::StringArray ({"/tmp/first.zelprog", "/tmp/second.zelprog"}));
+    ASSERT_TRUE (zeltest::runUntil ([&] { return copy.received.texts.size() == 2; }, 3000));
+    EXPECT_EQ (copy.received.texts, juce::StringArray ({"/tmp/first.zelprog", "/tmp/second.zelprog"}));
 }
 
 TEST (InstanceChannel, ABusyMessageThreadTakesABoundedNumberOfTexts)
 {
-    const auto folder = privateFolder ("run");
-    Received received;
-    InstanceChannel first (folder, "ZEL3");
-    ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
-    ASSERT_TRUE (first.startListening (received.handler()));
+    FirstCopy copy;
+    ASSERT_TRUE (copy.listens());
 
     // This thread is the message thread and takes nothing while it sends.
-    InstanceChannel second (folder, "ZEL3");
+    InstanceChannel second (copy.folder, "ZEL3");
     ASSERT_EQ (second.claim(), InstanceChannel::Role::second);
     int taken = 0;
     for (int i = 0; i < InstanceChannel::maxQueuedMessages + 3; ++i)
         taken += second.send ("/tmp/" + juce::String (i) + ".zelprog") ? 1 : 0;
     EXPECT_EQ (taken, InstanceChannel::maxQueuedMessages);
-    EXPECT_EQ (first.getNumRefused(), 3);
+    EXPECT_EQ (copy.first.getNumRefused(), 3);
 
     // Once the message thread has taken them, there is room again.
-    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == taken; }, 3000));
-    EXPECT_EQ (received.texts[0], "/tmp/0.zelprog");
+    ASSERT_TRUE (zeltest::runUntil ([&] { return copy.received.texts.size() == taken; }, 3000));
+    EXPECT_EQ (copy.received.texts[0], "/tmp/0.zelprog");
     EXPECT_TRUE (second.send ("/tmp/later.zelprog"));
-    ASSERT_TRUE (zeltest::runUntil ([&] { return received.texts.size() == taken + 1; }, 3000));
-    EXPECT_EQ (received.texts[taken], "/tmp/later.zelprog");
+    ASSERT_TRUE (zeltest::runUntil ([&] { return copy.received.texts.size() == taken + 1; }, 3000));
+    EXPECT_EQ (copy.received.texts[taken], "/tmp/later.zelprog");
 }

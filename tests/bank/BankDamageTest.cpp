@@ -134,12 +134,8 @@ TEST (BankDamage, EveryDamageStartsTheProcessorKeepsTheBytesAndIsTold)
             }
 
             EXPECT_EQ (p->getNumPrograms(), 128) << "a new bank of factory programs";
-            ASSERT_EQ (kept.size(), 1) << "kept aside once, under a name of its own";
-            EXPECT_TRUE (kept[0].getFileName().contains (".unreadable-")) << kept[0].getFullPathName();
-            EXPECT_TRUE (zeltest::keptBytes (kept[0]) == planted.bytes) << "the damaged bytes survive";
-            const auto damaged = startingWith (told, "Damaged bank file");
-            ASSERT_EQ (damaged.size(), 1) << told.joinIntoString ("\n");
-            EXPECT_TRUE (damaged[0].contains (kept[0].getFullPathName())) << damaged[0];
+            ASSERT_TRUE (zeltest::keptAsideOnceAndTold (kept, planted, startingWith (told, "Damaged bank file"),
+                                                        "Damaged bank file"));
 
             // The new bank is where the old one was; through a link, the link stays and leads to it.
             const std::string now = readBytes (bankFile());

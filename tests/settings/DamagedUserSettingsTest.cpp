@@ -58,12 +58,7 @@ TEST (DamagedUserSettings, StartWithDefaultsKeepTheDamageAndSayWhere)
                 return;
             }
 
-            ASSERT_EQ (kept.size(), 1) << "kept aside once, under a name of its own";
-            EXPECT_TRUE (kept[0].getFileName().contains (".unreadable-")) << kept[0].getFullPathName();
-            EXPECT_TRUE (zeltest::keptBytes (kept[0]) == planted.bytes) << "the damaged bytes survive";
-            ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
-            EXPECT_TRUE (told[0].startsWith ("Damaged settings file: ")) << told[0];
-            EXPECT_TRUE (told[0].contains (kept[0].getFullPathName())) << told[0];
+            ASSERT_TRUE (zeltest::keptAsideOnceAndTold (kept, planted, told, "Damaged settings file: "));
 
             // The new file is where the old one was; through a link, the link stays and leads to it.
             EXPECT_TRUE (file.loadFileAsString().contains ("val=\"Fresh\""));

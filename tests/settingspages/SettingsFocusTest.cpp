@@ -27,6 +27,20 @@ bool typeKey (juce::Component& anyOnWindow, int keyCode)
     auto* peer = anyOnWindow.getPeer();
     return peer != nullptr && peer->handleKeyPress (juce::KeyPress (keyCode));
 }
+
+/** Opens the mobile view's settings on the PRESETS page; nullptr when a step fails. */
+IphonePresetsSettingsComponent* openMobilePresetsPage (ZelAudioProcessorEditor& editor)
+{
+    auto* view = editor.getMobileView();
+    if (view == nullptr)
+        return nullptr;
+    view->showSettings (true);
+    auto* panel = dynamic_cast<IphoneSettingsComponent*> (view->getSettingsOverlay());
+    if (panel == nullptr)
+        return nullptr;
+    panel->getTabs().setCurrentTabIndex (2);
+    return dynamic_cast<IphonePresetsSettingsComponent*> (panel->getTabs().getCurrentContentComponent());
+}
 } // namespace
 
 TEST (SettingsFocus, MobileTripKeyAndNameFieldsCommitWhenTheFocusLeaves)
@@ -39,14 +53,7 @@ TEST (SettingsFocus, MobileTripKeyAndNameFieldsCommitWhenTheFocusLeaves)
     zeltest::DesktopWindow window (*session.editor);
     ASSERT_TRUE (window.isShowing());
 
-    auto* view = session.editor->getMobileView();
-    ASSERT_NE (view, nullptr);
-    view->showSettings (true);
-    auto* panel = dynamic_cast<IphoneSettingsComponent*> (view->getSettingsOverlay());
-    ASSERT_NE (panel, nullptr);
-    panel->getTabs().setCurrentTabIndex (2);
-    auto* presets =
-        dynamic_cast<IphonePresetsSettingsComponent*> (panel->getTabs().getCurrentContentComponent());
+    auto* presets = openMobilePresetsPage (*session.editor);
     ASSERT_NE (presets, nullptr);
     auto& key = presets->getTripKeyField();
     EXPECT_EQ (key.getText(), "********");
@@ -84,15 +91,9 @@ TEST (SettingsFocus, MobilePanelClosedWhileAFieldHasTheFocusKeepsTheTypedText)
         auto& processor = *session.processor;
         zeltest::DesktopWindow window (*session.editor);
         ASSERT_TRUE (window.isShowing());
-        auto* view = session.editor->getMobileView();
-        ASSERT_NE (view, nullptr);
-        view->showSettings (true);
-        auto* panel = dynamic_cast<IphoneSettingsComponent*> (view->getSettingsOverlay());
-        ASSERT_NE (panel, nullptr);
-        panel->getTabs().setCurrentTabIndex (2);
-        auto* presets =
-            dynamic_cast<IphonePresetsSettingsComponent*> (panel->getTabs().getCurrentContentComponent());
+        auto* presets = openMobilePresetsPage (*session.editor);
         ASSERT_NE (presets, nullptr);
+        auto* view = session.editor->getMobileView();
         auto& field = tripKey ? presets->getTripKeyField() : presets->getUserNameField();
         ASSERT_TRUE (zeltest::grabFocusAndWait (field));
         field.selectAll();

@@ -4,6 +4,8 @@
 // the file's path and says what must survive of it.
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -149,5 +151,23 @@ inline std::string keptBytes (const juce::File& kept)
         ::chmod (kept.getFullPathName().toRawUTF8(), 0600); // the unreadable case keeps its mode
     (kept.isDirectory() ? kept.getChildFile ("inside.txt") : kept).loadFileAsData (block);
     return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+/** The damaged file was kept aside once, under a name of its own and with its bytes, and told is the one
+    message, starting with toldPrefix, that says where it went. */
+inline ::testing::AssertionResult keptAsideOnceAndTold (const juce::Array<juce::File>& kept,
+                                                        const PlantedDamage& planted, const juce::StringArray& told,
+                                                        const juce::String& toldPrefix)
+{
+    if (kept.size() != 1)
+        return ::testing::AssertionFailure() << "kept aside " << kept.size() << " times, not once";
+    if (!kept[0].getFileName().contains (".unreadable-"))
+        return ::testing::AssertionFailure() << "not kept under a name of its own: " << kept[0].getFullPathName();
+    if (keptBytes (kept[0]) != planted.bytes)
+        return ::testing::AssertionFailure() << "the damaged bytes did not survive in " << kept[0].getFullPathName();
+    if (told.size() != 1)
+        return ::testing::AssertionFailure() << "told " << told.size() << " times:\n" << told.joinIntoString ("\n");
+    if (!told[0].startsWith (toldPrefix) || !told[0].contains (kept[0].getFullPathName()))
+        return ::testing::AssertionFailure() << "told \"" << told[0] << "\", not where the file went";
+    return ::testing::AssertionSuccess();
 }
 } // namespace zeltest
