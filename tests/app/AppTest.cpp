@@ -225,21 +225,15 @@ juce::StringArray takeMessages()
 
 TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTold)
 {
-    for (const auto& c : zeltest::damageCases)
-    {
-        SCOPED_TRACE (c.name);
-        // One row's failures do not hide the next rows'.
-        [&]
+    zeltest::forEachDamage (
+        [&] (const zeltest::DamageCase& c)
         {
             zeltest::freshFolder (".config/ZEL3").deleteRecursively();
             zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
             const auto file = appSettingsFile();
             const auto planted = zeltest::plantDamage (file, c.damage, goodAppSettings, "PROPERTIES");
-            if (!planted.skipReason.empty())
-            {
-                std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+            if (zeltest::skipped (c, planted))
                 return;
-            }
             takeMessages();
 
             auto app = std::make_unique<TestApp>();
@@ -280,8 +274,7 @@ TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTol
                 EXPECT_TRUE (planted.damagedFile.loadFileAsString().contains ("PluginDownloadWarning"));
             }
             app = nullptr;
-        }();
-    }
+        });
     zeltest::freshFolder (".config/ZEL3").deleteRecursively();
     zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
 }
