@@ -56,6 +56,21 @@ struct StderrCapture : OutputCapture
     StderrCapture() : OutputCapture (2) {}
 };
 
+/** Collects what is written to the framework's log while it lives, and then gives the log back
+    to the logger it found (in a Debug build, the one that fails a test on a failed assertion). */
+struct LogCapture : juce::Logger
+{
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::String text() const { return lines.joinIntoString ("\n"); }
+
+    juce::StringArray lines;
+
+private:
+    juce::Logger* const previous;
+};
+
 /** Sets an environment variable (unsets it for nullptr) while it lives and puts the old value back. */
 class ScopedEnvironment
 {
