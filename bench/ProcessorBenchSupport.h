@@ -13,8 +13,8 @@
 namespace benchsupport
 {
 /** A temporary home (HOME and XDG_CONFIG_HOME) with the wave cache of the real home (or of
-    ZEL_SHARED_CACHE) linked in when there is one, so the tables are not built during the
-    measurements. The path, or empty when no folder could be made. */
+    ZEL_SHARED_CACHE) and its checksum file linked in when there is one, so the tables are not
+    built during the measurements. The path, or empty when no folder could be made. */
 inline juce::File makeTemporaryHome()
 {
     char folder[] = "/tmp/zel-bench-home-XXXXXX";
@@ -31,7 +31,13 @@ inline juce::File makeTemporaryHome()
                                  : juce::File();
     made.getChildFile (".config/ZEL").createDirectory();
     if (cache.existsAsFile())
+    {
         cache.createSymbolicLink (made.getChildFile (".config/ZEL/wavecache.dat"), true);
+        // Without the checksum beside it the cache is not trusted, and the tables are built anew.
+        const auto sum = cache.getSiblingFile ("wavecache.sum");
+        if (sum.existsAsFile())
+            sum.createSymbolicLink (made.getChildFile (".config/ZEL/wavecache.sum"), true);
+    }
     ::setenv ("HOME", folder, 1);
     ::setenv ("XDG_CONFIG_HOME", made.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     return made;

@@ -98,12 +98,16 @@ target_link_libraries(juce_base PUBLIC juce_config PkgConfig::ZEL_ZLIB Threads::
 set_target_properties(juce_base PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(juce_base PRIVATE -w)
 
-add_library(juce_full STATIC
+# The graphics and widget modules: part of juce_full, and of the host that the plug-in tests build
+# (tests/plugin).
+set(ZEL_JUCE_GUI_SOURCES
   ${_jm}/juce_graphics/juce_graphics.cpp
   ${_jm}/juce_graphics/juce_graphics_Harfbuzz.cpp
   ${_jm}/juce_graphics/juce_graphics_Sheenbidi.c
   ${_jm}/juce_gui_basics/juce_gui_basics.cpp
-  ${_jm}/juce_gui_extra/juce_gui_extra.cpp
+  ${_jm}/juce_gui_extra/juce_gui_extra.cpp)
+add_library(juce_full STATIC
+  ${ZEL_JUCE_GUI_SOURCES}
   ${_jm}/juce_audio_devices/juce_audio_devices.cpp
   ${_jm}/juce_audio_formats/juce_audio_formats.cpp
   ${_jm}/juce_audio_processors/juce_audio_processors.cpp

@@ -99,16 +99,24 @@ function(zel_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ZF_LIBS})
-  set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}")
-  add_test(NAME ${name}
-           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_total_time=${ZF_SECONDS} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 ${max_len} -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+  _zel_fuzz_run(${name} ${name} ${ZF_SECONDS} "${max_len}" "${ZF_CORPUS}")
   if(ZF_LONG_SEEDS)
-    set(work "${CMAKE_BINARY_DIR}/fuzz-work/${name}_long")
-    add_test(NAME ${name}_long
-             COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r '${ZF_CORPUS}'/. '${ZF_LONG_SEEDS}'/. '${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${name}>' -max_len=1200000 -max_total_time=${ZF_SECONDS} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
-    set_tests_properties(${name}_long PROPERTIES LABELS fuzz TIMEOUT 600)
+    _zel_fuzz_run(${name}_long ${name} ${ZF_SECONDS} -max_len=1200000 "${ZF_CORPUS};${ZF_LONG_SEEDS}")
   endif()
+endfunction()
+
+# _zel_fuzz_run(TEST TARGET SECONDS OPTION SEED_DIRS): the ctest case TEST that fuzzes TARGET for
+# SECONDS (with the extra libFuzzer OPTION, or none when it is empty) in a private home, from a fresh
+# copy of the seeds of every folder in SEED_DIRS; on failure it shows the log and what was found.
+function(_zel_fuzz_run test target seconds option seed_dirs)
+  set(work "${CMAKE_BINARY_DIR}/fuzz-work/${test}")
+  set(seeds "")
+  foreach(dir IN LISTS seed_dirs)
+    string(APPEND seeds "'${dir}'/. ")
+  endforeach()
+  add_test(NAME ${test}
+           COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}/corpus' '${work}/home/.config' && cp -r ${seeds}'${work}/corpus/' && HOME='${work}/home' XDG_CONFIG_HOME='${work}/home/.config' '$<TARGET_FILE:${target}>' -max_total_time=${seconds} -timeout=10 -artifact_prefix='${work}/' -rss_limit_mb=4096 ${option} -print_final_stats=1 '${work}/corpus' > '${work}/log.txt' 2>&1 || { grep -v '^#' '${work}/log.txt' | tail -n 60; ls '${work}'/crash-* '${work}'/timeout-* '${work}'/leak-* 2>/dev/null; exit 1; }")
+  set_tests_properties(${test} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 
 # zel_deep_json_seeds(DIR): writes into DIR seeds of 65,536-deep JSON (arrays and objects, left open

@@ -39,8 +39,10 @@ if JOBS="$jobs" bash "$pluginval_src/build.sh" third_party/juce build/tools-plug
   for bundle in build/plugins/ZEL3.vst3 build/plugins/ZEL3.lv2; do
     pv_home="$(mktemp -d "$here/build/pluginval-home-XXXXXX")"
     mkdir -p "$pv_home/.config/ZEL"
-    [ -f build/test-home/shared-wavebank/ZEL/wavecache.dat ] \
-      && ln -s "$here/build/test-home/shared-wavebank/ZEL/wavecache.dat" "$pv_home/.config/ZEL/wavecache.dat"
+    for cache_file in wavecache.dat wavecache.sum; do # the cache and the checksum that vouches for it
+      [ -f "build/test-home/shared-wavebank/ZEL/$cache_file" ] \
+        && ln -s "$here/build/test-home/shared-wavebank/ZEL/$cache_file" "$pv_home/.config/ZEL/$cache_file"
+    done
     log="build/pluginval-$(basename "$bundle").log"
     if HOME="$pv_home" XDG_CONFIG_HOME="$pv_home/.config" build/tools-pluginval/pluginval \
          --strictness-level 10 --validate "$bundle" > "$log" 2>&1; then

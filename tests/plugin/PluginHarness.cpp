@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 
 namespace plugtest
 {
@@ -199,31 +198,6 @@ bool waitUntilPlaying (juce::AudioPluginInstance& p, double rate, int maxBlock, 
             break;
     }
     return sounding;
-}
-
-double peakFrequency (const float* x, size_t n, double rate)
-{
-    size_t size = 1;
-    while (size * 2 <= n)
-        size *= 2;
-    std::vector<std::complex<double>> a (size);
-    for (size_t i = 0; i < size; ++i)
-    {
-        const double w =
-            0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double)i / (double)size);
-        a[i] = w * x[n - size + i];
-    }
-    zeltest::fft (a);
-    const double binHz = rate / (double)size;
-    const auto lo = (size_t)(50.0 / binHz) + 1, hi = std::min ((size_t)(5000.0 / binHz), size / 2 - 1);
-    size_t best = lo;
-    for (size_t k = lo; k <= hi; ++k)
-        if (std::abs (a[k]) > std::abs (a[best]))
-            best = k;
-    const double l = std::log (std::abs (a[best - 1]) + 1e-30), c = std::log (std::abs (a[best]) + 1e-30),
-                 r = std::log (std::abs (a[best + 1]) + 1e-30);
-    const double offset = 0.5 * (l - r) / (l - 2.0 * c + r);
-    return ((double)best + offset) * binHz;
 }
 
 std::vector<float> parameterValues (juce::AudioPluginInstance& p)

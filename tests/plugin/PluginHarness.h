@@ -75,10 +75,6 @@ BlockPattern varyingBlocks (int maxBlock);
 Render render (juce::AudioPluginInstance& p, int numSamples, int maxBlock, const BlockPattern& blocks,
                const std::vector<Event>& events, int skipBlocks = 4);
 
-/** The frequency of the strongest spectral peak of x between 50 Hz and 5 kHz (Hann window,
-    parabolic interpolation of the log magnitude). */
-double peakFrequency (const float* x, size_t n, double rate);
-
 /** The normalised values of every parameter. */
 std::vector<float> parameterValues (juce::AudioPluginInstance& p);
 } // namespace plugtest

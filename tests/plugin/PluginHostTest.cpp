@@ -65,7 +65,7 @@ void expectA440 (const Render& r, double rate, const std::string& what)
     const size_t window = (size_t)(0.2 * rate);
     ASSERT_GE (r.left.size(), window);
     EXPECT_GT (zeltest::rms (r.left.data() + r.left.size() - window, window), 0.01) << what;
-    EXPECT_NEAR (peakFrequency (r.left.data(), r.left.size(), rate), 440.0, 1.0) << what;
+    EXPECT_NEAR (zeltest::peakFrequency (r.left.data(), r.left.size(), rate), 440.0, 1.0) << what;
 }
 
 class PluginHost : public ::testing::TestWithParam<Format>

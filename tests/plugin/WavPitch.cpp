@@ -81,25 +81,11 @@ int main (int argc, char** argv)
     const size_t skip = std::min (frames, (size_t)((argc > 2 ? std::atof (argv[2]) : 1.0) * rate));
     const float* tail = x.data() + skip;
     const size_t n = frames - skip;
+    // The first 2^k samples after the skip.
     size_t size = 1;
     while (size * 2 <= n)
         size *= 2;
-    double hz = 0;
-    if (n >= 1024)
-    {
-        std::vector<std::complex<double>> a (size);
-        for (size_t i = 0; i < size; ++i)
-            a[i] = (0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * (double)i / (double)size)) * tail[i];
-        zeltest::fft (a);
-        const double bin = rate / (double)size;
-        size_t best = (size_t)(50.0 / bin) + 1;
-        for (size_t k = best; k < std::min ((size_t)(5000.0 / bin), size / 2 - 1); ++k)
-            if (std::abs (a[k]) > std::abs (a[best]))
-                best = k;
-        const double l = std::log (std::abs (a[best - 1]) + 1e-30), c = std::log (std::abs (a[best]) + 1e-30),
-                     r = std::log (std::abs (a[best + 1]) + 1e-30);
-        hz = ((double)best + 0.5 * (l - r) / (l - 2.0 * c + r)) * bin;
-    }
+    const double hz = n >= 1024 ? zeltest::peakFrequency (tail, size, rate) : 0.0;
     std::printf ("rms=%.6f hz=%.3f frames=%zu rate=%.0f\n", zeltest::rms (tail, n), hz, n, rate);
     return 0;
 }

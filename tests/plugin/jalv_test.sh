@@ -19,6 +19,9 @@ mkdir -p "$XDG_CONFIG_HOME/ZEL" "$XDG_RUNTIME_DIR" "$work/lv2"
 chmod 700 "$HOME" "$XDG_RUNTIME_DIR"
 if [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
   ln -s "$ZEL_SHARED_CACHE" "$XDG_CONFIG_HOME/ZEL/wavecache.dat"
+  # The checksum file beside it, without which the cache is not trusted and the bank is rebuilt.
+  sum="$(dirname "$ZEL_SHARED_CACHE")/wavecache.sum"
+  [ -f "$sum" ] && ln -s "$sum" "$XDG_CONFIG_HOME/ZEL/wavecache.sum"
 fi
 # Only our bundle (and the LV2 core bundles Debian installs in /usr/lib/lv2) on the host's search path.
 ln -s "$(cd "$bundle" && pwd)" "$work/lv2/ZEL3.lv2"

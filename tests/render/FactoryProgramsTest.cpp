@@ -32,10 +32,7 @@ std::unique_ptr<ZelCore> engineWith (const factory::Patch& patch)
 
 double peakDb (const std::vector<float>& x)
 {
-    float peak = 0.0f;
-    for (float v : x)
-        peak = std::max (peak, std::abs (v));
-    return 20.0 * std::log10 (std::max (peak, 1.0e-12f));
+    return 20.0 * std::log10 (std::max (zeltest::peak (x.data(), x.size()), 1.0e-12));
 }
 
 TEST (FactoryPrograms, SilentWithoutBreathAndFadedOutBeforeTheEngineGoesIdle)

@@ -157,6 +157,21 @@ inline double zeroCrossingFrequency (const std::vector<float>& x, size_t from, d
     return crossings * rate / (last - first);
 }
 
+/** Amplitude of frequency f in x[from, to) (Hann-windowed single-bin transform). */
+inline double toneAmplitude (const std::vector<float>& x, size_t from, size_t to, double f, double rate)
+{
+    const double w = 2.0 * M_PI * f / rate;
+    double re = 0.0, im = 0.0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos (2.0 * M_PI * static_cast<double> (i - from) /
+                                                  static_cast<double> (to - from));
+        re += x[i] * hann * std::cos (w * static_cast<double> (i));
+        im -= x[i] * hann * std::sin (w * static_cast<double> (i));
+    }
+    return 4.0 * std::sqrt (re * re + im * im) / static_cast<double> (to - from);
+}
+
 /** Magnitude spectrum (Blackman-Harris window) of x[from, from + size), size a power of two. */
 inline std::vector<double> spectrum (const std::vector<float>& x, size_t from, size_t size)
 {

@@ -16,20 +16,6 @@ bool allZero (const std::vector<float>& x)
     return std::all_of (x.begin(), x.end(), [] (float v) { return v == 0.0f; });
 }
 
-/** Goertzel magnitude of frequency f over x[from, to), normalised to an amplitude. */
-double toneAmplitude (const std::vector<float>& x, size_t from, size_t to, double f, double rate)
-{
-    const double w = 2.0 * M_PI * f / rate;
-    double re = 0.0, im = 0.0;
-    for (size_t i = from; i < to; ++i)
-    {
-        const double hann = 0.5 - 0.5 * std::cos (2.0 * M_PI * static_cast<double> (i - from) /
-                                                  static_cast<double> (to - from));
-        re += x[i] * hann * std::cos (w * static_cast<double> (i));
-        im -= x[i] * hann * std::sin (w * static_cast<double> (i));
-    }
-    return 4.0 * std::sqrt (re * re + im * im) / static_cast<double> (to - from);
-}
 } // namespace
 
 class RenderPitch : public ::testing::TestWithParam<double>

@@ -18,12 +18,10 @@ constexpr float extInLeft = 1.0f; // OSC 1 Waveform 2 choice "Ext.In L"
 
 using Patcher = std::function<void (ZelCore&)>;
 
-/** A held note with full breath whose only source is the left external input (x 2 x 1/4 onto
-    Filter 1's bus), after patch changes the clean patch. */
-std::unique_ptr<ZelCore> inputEngine (double rate, const Patcher& patch = {})
+/** Note 60 held with full breath on the clean patch after patch changes it. */
+std::unique_ptr<ZelCore> heldNote (double rate, const Patcher& patch)
 {
     auto e = makeEngine (rate);
-    e->setParameter (waveform2 (0), extInLeft);
     if (patch)
         patch (*e);
     e->reset();
@@ -32,15 +30,31 @@ std::unique_ptr<ZelCore> inputEngine (double rate, const Patcher& patch = {})
     return e;
 }
 
-/** Runs input through the engine in 64-sample blocks; returns the left output (right if asked). */
-std::vector<float> run (ZelCore& e, const std::vector<float>& input, std::vector<float>* right = nullptr)
+/** A held note whose only source is the left external input (x 2 x 1/4 onto Filter 1's bus),
+    after patch changes the clean patch. */
+std::unique_ptr<ZelCore> inputEngine (double rate, const Patcher& patch = {})
+{
+    return heldNote (rate,
+                     [&] (ZelCore& e)
+                     {
+                         e.setParameter (waveform2 (0), extInLeft);
+                         if (patch)
+                             patch (e);
+                     });
+}
+
+/** Runs input (and inputRight, silence when empty) through the engine in 64-sample blocks;
+    returns the left output (the right one too if asked). */
+std::vector<float> run (ZelCore& e, const std::vector<float>& input,
+                        const std::vector<float>& inputRight = {}, std::vector<float>* right = nullptr)
 {
     const size_t n = input.size();
     std::vector<float> l (n), r (n), zeros (64, 0.0f);
     for (size_t pos = 0; pos < n; pos += 64)
     {
         const int len = (int)std::min<size_t> (64, n - pos);
-        const float* ins[2] = {input.data() + pos, zeros.data()};
+        const float* ins[2] = {input.data() + pos,
+                               inputRight.empty() ? zeros.data() : inputRight.data() + pos};
         float* outs[2] = {l.data() + pos, r.data() + pos};
         e.renderBlock (ins, outs, len);
     }
@@ -57,28 +71,13 @@ std::vector<float> sine (double f, double rate, size_t n, float amplitude = 0.05
     return x;
 }
 
-/** Amplitude of frequency f in x[from, end) (Hann-windowed single-bin transform). */
-double amplitudeAt (const std::vector<float>& x, size_t from, double f, double rate)
-{
-    const size_t to = x.size();
-    const double w = 2.0 * M_PI * f / rate;
-    double re = 0.0, im = 0.0;
-    for (size_t i = from; i < to; ++i)
-    {
-        const double hann = 0.5 - 0.5 * std::cos (2.0 * M_PI * (double)(i - from) / (double)(to - from));
-        re += x[i] * hann * std::cos (w * (double)i);
-        im -= x[i] * hann * std::sin (w * (double)i);
-    }
-    return 4.0 * std::sqrt (re * re + im * im) / (double)(to - from);
-}
-
 /** Gain in dB from the input to the left output for a tone at f. */
 double gainDb (double rate, const Patcher& patch, double f, float amplitude = 0.05f)
 {
     auto e = inputEngine (rate, patch);
     const size_t n = 16384;
     const auto out = run (*e, sine (f, rate, n, amplitude));
-    return 20.0 * std::log10 (amplitudeAt (out, n / 2, f, rate) / amplitude + 1e-12);
+    return 20.0 * std::log10 (toneAmplitude (out, n / 2, n, f, rate) / amplitude + 1e-12);
 }
 
 Patcher filter1 (float type, float cutoff, float resonance = 0.0f)
@@ -89,11 +88,6 @@ Patcher filter1 (float type, float cutoff, float resonance = 0.0f)
         e.setParameter (filterParam (0, 1), cutoff);
         e.setParameter (filterParam (0, 2), resonance);
     };
-}
-
-double passbandDb (const std::vector<double>& g)
-{
-    return *std::max_element (g.begin(), g.end());
 }
 
 /** Gains at the octaves 62.5 Hz .. 16 kHz. */
@@ -176,7 +170,9 @@ TEST (SignalFilters, ResonancePeakGrowsWithTheValue)
             EXPECT_LT (peakHz, 1000.0) << "near the cutoff";
         }
         if (previousHz > 0.0 && resonance >= 9.0f)
+        {
             EXPECT_NEAR (std::log2 (peakHz / previousHz), 0.0, 0.5) << "the peak stays near the cutoff";
+        }
         previousPeak = peakDb;
         previousHz = resonance >= 6.0f ? peakHz : 0.0;
     }
@@ -198,9 +194,8 @@ std::vector<float> impulse (size_t n, size_t at, float height = 0.1f)
     return x;
 }
 
-constexpr uint32_t exciterFrequency = 123, enhancerDelayLeft = 125, enhancerDelayRight = 126,
-                   filterConnectionRow = 46, eqLowGain = 121, eqHighGain = 122, amp1Level = 52,
-                   amp2Level = 54;
+constexpr uint32_t exciterFrequency = 123, enhancerDelayLeft = 125, enhancerDelayRight = 126, eqLowGain = 121,
+                   eqHighGain = 122, amp1Level = 52, amp2Level = 54;
 
 // The three connections with a low-pass as Filter 1 and a high-pass as Filter 2 (OSC 1 feeds both
 // buses): in series they make a band-pass, in Parallel 1 their sum passes lows and highs, in
@@ -218,7 +213,7 @@ TEST (SignalFilters, ConnectionsRouteAndSerialDelaysFilter2ByOneSample)
             e.setParameter (filterParam (0, 1), 4.0f);
             e.setParameter (filterParam (1, 0), 2.0f); // HPF12
             e.setParameter (filterParam (1, 1), 7.0f);
-            e.setParameter (filterConnectionRow, connection);
+            e.setParameter (filterConnection, connection);
             e.setParameter (amp1Level, amp1);
             e.setParameter (amp2Level, amp2);
         };
@@ -259,7 +254,7 @@ TEST (SignalFilters, ConnectionsRouteAndSerialDelaysFilter2ByOneSample)
         {
             e.setParameter (osc (0, Output1), bus1 ? 1.0f : 0.0f);
             e.setParameter (osc (0, Output2), bus2 ? 1.0f : 0.0f);
-            e.setParameter (filterConnectionRow, connection);
+            e.setParameter (filterConnection, connection);
             e.setParameter (amp1Level, amp1);
             e.setParameter (amp2Level, amp2);
             e.setParameter (exciterFrequency, 10.0f);
@@ -358,7 +353,6 @@ TEST (SignalFilter3, MixZeroPassesAndTheStagesTurnThePhase)
     EXPECT_NEAR (std::abs (hTwo) / std::abs (hDry), 1.0, 0.1) << "an all-pass keeps the level";
     EXPECT_NEAR (std::abs (hMany) / std::abs (hDry), 1.0, 0.1);
     const double turnTwo = std::abs (std::arg (hTwo / hDry));
-    const double turnMany = std::arg (hMany / hDry);
     // 24 stages turn the phase by many half turns: compare the group delays instead of the
     // wrapped angles.
     auto groupDelay = [&] (ZelCore& a, ZelCore& b)
@@ -373,7 +367,6 @@ TEST (SignalFilter3, MixZeroPassesAndTheStagesTurnThePhase)
     auto many2 = inputEngine (rate, wet (24.0f));
     const double delayTwo = groupDelay (*two2, *dry2);
     const double delayMany = groupDelay (*many2, *dry2);
-    (void)turnMany;
     EXPECT_GT (turnTwo, 0.05) << "2 stages turn the phase";
     EXPECT_GT (delayMany, 6.0 * delayTwo) << delayTwo << " against " << delayMany << " samples";
 }
@@ -434,7 +427,7 @@ TEST (SignalOutputStages, ExciterAndEnhancerDelaysFromImpulses)
                                   en.setParameter (enhancerDelayRight, c.delayRightMs);
                               });
         std::vector<float> right;
-        const auto left = run (*e, impulse (4096, at), &right);
+        const auto left = run (*e, impulse (4096, at), {}, &right);
         EXPECT_EQ (onset (left) - (int)at, c.left) << "exciter " << c.exciter << " mix " << c.enhancerMix;
         EXPECT_EQ (onset (right) - (int)at, c.right) << "exciter " << c.exciter << " mix " << c.enhancerMix;
     }
@@ -487,21 +480,9 @@ TEST (SignalSources, ExternalInputGains)
                           {1.0f, false, 0.0}, {2.0f, false, 1.0}, {2.0f, true, 0.0}};
     auto level = [&] (float choice, bool toneOnLeft)
     {
-        auto e = makeEngine (rate);
-        e->setParameter (waveform2 (0), choice);
-        e->reset();
-        blowNote (*e, 60);
-        render (*e, 4800, 64);
-        const size_t n = tone.size();
-        std::vector<float> out (n), other (n);
-        for (size_t pos = 0; pos < n; pos += 64)
-        {
-            const float* ins[2] = {(toneOnLeft ? tone : silence).data() + pos,
-                                   (toneOnLeft ? silence : tone).data() + pos};
-            float* outs[2] = {out.data() + pos, other.data() + pos};
-            e->renderBlock (ins, outs, 64);
-        }
-        return amplitudeAt (out, n / 2, f, rate);
+        auto e = inputEngine (rate, [choice] (ZelCore& en) { en.setParameter (waveform2 (0), choice); });
+        const auto out = run (*e, toneOnLeft ? tone : silence, toneOnLeft ? silence : tone);
+        return toneAmplitude (out, out.size() / 2, out.size(), f, rate);
     };
     const double reference = level (1.0f, true);
     ASSERT_GT (reference, 0.01);
@@ -526,13 +507,7 @@ Patcher slot (int k, float source, float destination, float depth)
 /** OSC 1's sine at note 60 with the given patch, after the breath settled. */
 std::vector<float> sineNote (double rate, const Patcher& patch, int n)
 {
-    auto e = makeEngine (rate);
-    if (patch)
-        patch (*e);
-    e->reset();
-    blowNote (*e, 60);
-    render (*e, (int)(0.1 * rate), 64);
-    return render (*e, n, 64);
+    return render (*heldNote (rate, patch), n, 64);
 }
 
 // FM is phase modulation: a constant modulator (the gate, 1 while the note is held) shifts the
@@ -574,12 +549,7 @@ std::vector<double> envelope (const std::vector<float>& x, size_t window)
 {
     std::vector<double> env;
     for (size_t start = 0; start + window <= x.size(); start += window)
-    {
-        float peak = 0.0f;
-        for (size_t i = start; i < start + window; ++i)
-            peak = std::max (peak, std::abs (x[i]));
-        env.push_back (peak);
-    }
+        env.push_back (zeltest::peak (x.data() + start, window));
     return env;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Measuring a rendered signal: level, peak and an in-place FFT for spectra.
+// Measuring a rendered signal: level, peak, an in-place FFT for spectra and the frequency of a tone.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -55,5 +55,32 @@ inline void fft (std::vector<std::complex<double>>& a)
             }
         }
     }
+}
+
+/** The frequency of the strongest spectral peak between 50 Hz and 5 kHz of the last 2^k <= n
+    samples of x (Hann window, parabolic interpolation of the log magnitude); n at least 1024. */
+inline double peakFrequency (const float* x, size_t n, double rate)
+{
+    size_t size = 1;
+    while (size * 2 <= n)
+        size *= 2;
+    std::vector<std::complex<double>> a (size);
+    for (size_t i = 0; i < size; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * static_cast<double> (i) /
+                                               static_cast<double> (size));
+        a[i] = w * x[n - size + i];
+    }
+    fft (a);
+    const double binHz = rate / static_cast<double> (size);
+    const auto lo = static_cast<size_t> (50.0 / binHz) + 1;
+    const auto hi = std::min (static_cast<size_t> (5000.0 / binHz), size / 2 - 1);
+    size_t best = lo;
+    for (size_t k = lo; k <= hi; ++k)
+        if (std::abs (a[k]) > std::abs (a[best]))
+            best = k;
+    const double l = std::log (std::abs (a[best - 1]) + 1e-30), c = std::log (std::abs (a[best]) + 1e-30),
+                 r = std::log (std::abs (a[best + 1]) + 1e-30);
+    return (static_cast<double> (best) + 0.5 * (l - r) / (l - 2.0 * c + r)) * binHz;
 }
 } // namespace zeltest

@@ -42,6 +42,16 @@ Bytes readPrefix (const std::string& path, size_t count)
     return b;
 }
 
+/** Overwrites size bytes of the file from offset on, in place; false when it cannot. */
+bool overwrite (const std::string& path, long offset, const void* data, size_t size)
+{
+    FILE* f = std::fopen (path.c_str(), "r+b");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fseek (f, offset, SEEK_SET) == 0 && std::fwrite (data, 1, size, f) == size;
+    return (std::fclose (f) == 0) && written;
+}
+
 /** FNV-1a of the file's bytes from offset on. */
 uint64_t fileHash (const std::string& path, size_t offset = 0)
 {
@@ -159,12 +169,8 @@ TEST (WaveBankCache, RoundTripIsBitIdenticalAndTheFileHasTheDocumentedLayout)
 
     // Any version is accepted.
     {
-        FILE* f = std::fopen (path.c_str(), "r+b");
-        ASSERT_NE (f, nullptr);
         const unsigned char seven[4] = {7, 0, 0, 0};
-        std::fseek (f, 8, SEEK_SET);
-        std::fwrite (seven, 1, 4, f);
-        std::fclose (f);
+        ASSERT_TRUE (overwrite (path, 8, seven, 4));
         wavetest::EngineWithBank engine;
         zeltest::StdoutCapture out;
         engine.load();
@@ -368,12 +374,8 @@ TEST (WaveBankCache, ADamagedButFiniteCacheOrOneWithoutChecksumIsRebuilt)
         {"one sample changed",
          [&]
          {
-             FILE* f = std::fopen (path.c_str(), "r+b");
-             ASSERT_NE (f, nullptr);
              const float quarter = 0.25f;
-             std::fseek (f, (long)(headerBytes + 4 * 7654321), SEEK_SET);
-             std::fwrite (&quarter, 4, 1, f);
-             std::fclose (f);
+             ASSERT_TRUE (overwrite (path, (long)(headerBytes + 4 * 7654321), &quarter, 4));
          },
          "checksum mismatch."},
         {"two tables' offsets swapped",
@@ -382,13 +384,8 @@ TEST (WaveBankCache, ADamagedButFiniteCacheOrOneWithoutChecksumIsRebuilt)
              Bytes head = readPrefix (path, headerBytes);
              const uint32_t a = le32 (head, 24 + 4 * 100), b = le32 (head, 24 + 4 * 5000);
              ASSERT_NE (a, b);
-             FILE* f = std::fopen (path.c_str(), "r+b");
-             ASSERT_NE (f, nullptr);
-             std::fseek (f, 24 + 4 * 100, SEEK_SET);
-             std::fwrite (&b, 4, 1, f);
-             std::fseek (f, 24 + 4 * 5000, SEEK_SET);
-             std::fwrite (&a, 4, 1, f);
-             std::fclose (f);
+             ASSERT_TRUE (overwrite (path, 24 + 4 * 100, &b, 4));
+             ASSERT_TRUE (overwrite (path, 24 + 4 * 5000, &a, 4));
          },
          "checksum mismatch."},
         {"no checksum file", [&] { std::remove (sumPath().c_str()); }, "checksum file missing or not valid."},
