@@ -101,14 +101,17 @@ void OneDriveTest::TearDown()
     releaseAndDrain();
 }
 
-std::shared_ptr<nxjuce::NxOneDriveProvider> OneDriveTest::makeProvider (juce::String loginBase)
+std::shared_ptr<nxjuce::NxOneDriveProvider>
+OneDriveTest::makeProvider (juce::String loginBase, const std::function<void (Options&)>& adjust)
 {
-    nxjuce::NxOneDriveProvider::Options options;
+    Options options;
     options.endpoints.microsoftLoginBase = loginBase.isNotEmpty() ? loginBase : peer.base();
     options.endpoints.graphBase = peer.base();
     options.tokenFolder = tokenFolder;
     options.keyFile = keyFile;
     options.clock = [this] { return clockMs.load(); };
+    if (adjust)
+        adjust (options);
     provider = std::make_shared<nxjuce::NxOneDriveProvider> ("client-1", options);
     watched = provider;
     return provider;
