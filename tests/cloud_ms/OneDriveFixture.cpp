@@ -119,14 +119,7 @@ OneDriveTest::makeProvider (juce::String loginBase, const std::function<void (Op
 
 juce::var OneDriveTest::storedTokens() const
 {
-    const auto file = tokenFolder.getChildFile ("onedrive_tokens.json");
-    if (!file.existsAsFile())
-        return {};
-    const auto stored = file.loadFileAsString().toStdString();
-    const auto clear = platform::DataProtection (keyFile).unprotect (stored);
-    if (clear.status != platform::DataProtection::Status::unlocked)
-        return {};
-    return juce::JSON::parse (juce::String (clear.text));
+    return cloudtest::storedTokens (tokenFolder.getChildFile ("onedrive_tokens.json"), keyFile);
 }
 
 void OneDriveTest::releaseAndDrain()
