@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/MakeFolders.h"
+#include "platform/SafeXml.h"
 
 #include <cerrno>
 #include <cstring>
@@ -77,44 +78,6 @@ bool readExactly (int fd, void* buffer, size_t size, juce::uint32 deadline)
         }
         else if (n == 0 || (errno != EINTR && errno != EAGAIN))
             return false;
-    }
-    return true;
-}
-
-/** Well-formed UTF-8 without NUL: no overlong forms, no surrogates, nothing above U+10FFFF. */
-bool isWellFormedText (const unsigned char* bytes, size_t size)
-{
-    for (size_t i = 0; i < size;)
-    {
-        const unsigned char b = bytes[i];
-        if (b == 0)
-            return false;
-        if (b < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        uint32_t code, minimum;
-        if ((b & 0xe0) == 0xc0)
-            extra = 1, code = b & 0x1fu, minimum = 0x80;
-        else if ((b & 0xf0) == 0xe0)
-            extra = 2, code = b & 0x0fu, minimum = 0x800;
-        else if ((b & 0xf8) == 0xf0)
-            extra = 3, code = b & 0x07u, minimum = 0x10000;
-        else
-            return false;
-        if (i + extra >= size)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (bytes[i + k] & 0x3fu);
-        }
-        if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += extra + 1;
     }
     return true;
 }
@@ -384,7 +347,8 @@ void InstanceChannel::refuse (int connection)
 
 void InstanceChannel::deliver (int connection, const char* text, uint32_t size)
 {
-    if (!isWellFormedText (reinterpret_cast<const unsigned char*> (text), size))
+    // Strict UTF-8 without a zero byte: anything else is no command line.
+    if (!isValidUtf8 (text, size) || (size > 0 && std::memchr (text, 0, size) != nullptr))
         return refuse (connection);
 
     // A message thread that is busy (a modal loop, a long load) takes no more than this many.

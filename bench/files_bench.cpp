@@ -8,10 +8,10 @@
 // The processor runs in a temporary home (HOME and XDG_CONFIG_HOME), so the user's own bank is
 // never touched; the wave cache of the real home (or ZEL_SHARED_CACHE) is linked in when there is
 // one, so the tables are not built during the measurements.
+#include "ProcessorBenchSupport.h"
+#include "platform/SafeXml.h"
 #include "processor/BankFile.h"
 #include "processor/PatchDigest.h"
-#include "processor/SafeXml.h"
-#include "ProcessorBenchSupport.h"
 #include "processor/ZelAudioProcessor.h"
 #include "resources/ZelResources.h"
 

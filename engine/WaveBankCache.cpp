@@ -87,10 +87,11 @@ __attribute__ ((noinline)) uint64_t laneChecksum (const void* data, size_t count
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (b + 4), b1);
     _mm_storeu_si128 (reinterpret_cast<__m128i*> (flags), bad);
     bool allFinite = (flags[0] | flags[1] | flags[2] | flags[3]) == 0;
-    for (int l = 0; i < count; ++i, ++l) // fewer than 8 words left
+    const size_t tail = count - i; // fewer than 8 words left
+    for (size_t l = 0; l < tail && l < 8; ++l)
     {
         uint32_t word;
-        std::memcpy (&word, bytes + 4 * i, sizeof word);
+        std::memcpy (&word, bytes + 4 * (i + l), sizeof word);
         if constexpr (checkFinite)
             allFinite = allFinite && (word & 0x7fffffffu) <= 0x7f7fffffu;
         a[l] += word;

@@ -269,7 +269,8 @@ void ZelCore::reset()
     d.glideSwitch = 1.0f;
     d.tailCountdown = 0;
 
-    applyAllParametersHeld();
+    queueAllParameters();
+    processDataQueue (noLimit);
     consumer.store (consumerFree, std::memory_order_release);
 }
 
@@ -324,8 +325,7 @@ void ZelCore::setSampleRate (double rate)
         engineTables->fill (sampleRate, oversampling);
         computeRateCoefficients();
     }
-    for (uint32_t i = 0; i < (uint32_t)kNumParameters; ++i)
-        setParameter (i, program.value ((int)i)); // the following reset() drains
+    queueAllParameters(); // the following reset() drains
     DspState& d = *dspState;
     d.tailLength = 1 + (int32_t)(0.2 * rate);
     portamentoValue.store (127, std::memory_order_relaxed);
@@ -352,10 +352,15 @@ std::string ZelCore::getParameterText (int index) const
     return ::getParameterText (index, getParameter (index));
 }
 
-void ZelCore::applyAllParameters() noexcept
+void ZelCore::queueAllParameters() noexcept
 {
     for (uint32_t i = 0; i < (uint32_t)kNumParameters; ++i)
         setParameter (i, program.value ((int)i));
+}
+
+void ZelCore::applyAllParameters() noexcept
+{
+    queueAllParameters();
     // Drain only while nobody holds the consumer role: once a block has claimed it the render
     // applies the entries at its next chunk, and a reset in progress drains them itself.
     int32_t expected = consumerFree;
@@ -365,13 +370,6 @@ void ZelCore::applyAllParameters() noexcept
         processDataQueue (noLimit);
         consumer.store (consumerFree, std::memory_order_release);
     }
-}
-
-void ZelCore::applyAllParametersHeld() noexcept
-{
-    for (uint32_t i = 0; i < (uint32_t)kNumParameters; ++i)
-        setParameter (i, program.value ((int)i));
-    processDataQueue (noLimit);
 }
 
 void ZelCore::setProgramValues (const ProgramRecord& record)

@@ -237,7 +237,7 @@ private:
     /** Non-render threads: waits until no other non-render thread holds the consumer role, then
         takes it; returns the state it replaced (free, or the render idle between blocks). */
     int32_t takeConsumerRole() noexcept;
-    void applyAllParametersHeld() noexcept; // applyAllParameters by the holder of the role
+    void queueAllParameters() noexcept; // setParameter for every row in order (no drain)
     // render steps (audio thread), one output sample each
     void stepControls (float tuneSemitones) noexcept; // vibrato, glide, pitch, slots, envelopes
     Vec4 stepLfos() noexcept;                         // returns the LFO outputs (lanes 0, 1)

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr float smoothSeconds = 0.05f;       // smoothed values
 constexpr float switchSmoothSeconds = 0.02f; // switch-like levels
 
 float onOff (float x) noexcept

@@ -44,25 +44,6 @@ std::string temporaryName (const std::string& path)
     return folder + "." + name + suffix;
 }
 
-bool writeAll (int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t n = ::write (fd, p, left);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t> (n);
-    }
-    return true;
-}
-
 void syncFolderOf (const std::string& path)
 {
     const auto slash = path.rfind ('/');
@@ -150,6 +131,25 @@ bool processIsRunning (long pid)
     return pid > 0 && pid != (long)::getpid() && (::kill ((pid_t)pid, 0) == 0 || errno == EPERM);
 }
 } // namespace
+
+bool writeAll (int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        const ssize_t n = ::write (fd, p, left);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t> (n);
+    }
+    return true;
+}
 
 int removeStaleTemporaryFiles (const std::string& folder, const std::vector<std::string>& mkstempTargets)
 {

@@ -21,6 +21,10 @@ struct AtomicWriteOptions
 bool writeFileAtomically (const std::string& path, std::string_view bytes, std::string* error = nullptr,
                           AtomicWriteOptions options = {});
 
+/** Writes all of bytes to fd (a write cut short or interrupted goes on); false on an error, with
+    errno set. */
+bool writeAll (int fd, std::string_view bytes);
+
 /** Removes from folder the temporary files that writes killed before their rename left behind:
     this writer's ".<name>.tmp-<pid>-<n>-<hex>", and "<target>.XXXXXX" (mkstemp's six letters and
     digits) for every name in mkstempTargets. Only regular files last changed before the running

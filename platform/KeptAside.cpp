@@ -81,22 +81,10 @@ juce::File copyAside (const juce::File& file, const juce::String& reason)
                                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
                            if (fd < 0)
                                return false;
-                           const char* p = static_cast<const char*> (bytes.getData());
-                           size_t left = bytes.getSize();
-                           bool ok = true;
-                           while (ok && left > 0)
-                           {
-                               const ssize_t n = ::write (fd, p, left);
-                               if (n < 0 && errno == EINTR)
-                                   continue;
-                               ok = n > 0;
-                               if (ok)
-                               {
-                                   p += n;
-                                   left -= static_cast<size_t> (n);
-                               }
-                           }
-                           ok = ok && ::fsync (fd) == 0;
+                           bool ok =
+                               writeAll (fd, std::string_view (static_cast<const char*> (bytes.getData()),
+                                                               bytes.getSize())) &&
+                               ::fsync (fd) == 0;
                            if (::close (fd) != 0)
                                ok = false;
                            if (!ok)

@@ -332,12 +332,15 @@ bool isValidUtf8 (const char* data, size_t size) noexcept
     return true;
 }
 
-juce::String textBeforeZeroWithReplacements (const void* data, size_t size)
+juce::String textBeforeZeroWithReplacements (const void* data, size_t size, bool* replaced)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
     const void* zero = size > 0 ? std::memchr (bytes, 0, size) : nullptr;
     const size_t length = zero != nullptr ? (size_t)(static_cast<const unsigned char*> (zero) - bytes) : size;
-    if (isValidUtf8 (reinterpret_cast<const char*> (bytes), length))
+    const bool valid = isValidUtf8 (reinterpret_cast<const char*> (bytes), length);
+    if (replaced != nullptr)
+        *replaced = !valid;
+    if (valid)
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int)length);
 
     std::string clean;

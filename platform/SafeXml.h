@@ -63,8 +63,9 @@ bool isValidUtf8 (const char* data, size_t size) noexcept;
 
 /** The UTF-8 text of data up to its first zero byte (all of it when there is none), with every
     byte that does not begin a valid sequence replaced by U+FFFD, so that text with a stray byte
-    (a name typed in another encoding, a damaged sector) still loads what it can. */
-juce::String textBeforeZeroWithReplacements (const void* data, size_t size);
+    (a name typed in another encoding, a damaged sector) still loads what it can. replaced, when
+    given, tells whether any byte was replaced. */
+juce::String textBeforeZeroWithReplacements (const void* data, size_t size, bool* replaced = nullptr);
 
 /** Whether text may go to the framework's parser: valid UTF-8; no document type declaration and
     no processing instruction except one leading XML declaration; no element nested deeper than

@@ -2,11 +2,10 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/KeptAside.h"
+#include "platform/SafeXml.h"
 #include "processor/PatchDigest.h"
-#include "processor/SafeXml.h"
 #include "processor/XmlChildren.h"
 
-#include <cstring>
 #include <string>
 
 namespace bankfile
@@ -14,11 +13,7 @@ namespace bankfile
 ReadResult parse (const void* data, size_t size)
 {
     ReadResult result;
-    const auto* zero = size > 0 ? std::memchr (data, 0, size) : nullptr;
-    result.replacedBytes = !isValidUtf8 (
-        static_cast<const char*> (data),
-        zero != nullptr ? (size_t)(static_cast<const char*> (zero) - static_cast<const char*> (data)) : size);
-    const juce::String text = textBeforeZeroWithReplacements (data, size);
+    const juce::String text = textBeforeZeroWithReplacements (data, size, &result.replacedBytes);
     if (text.isEmpty())
     {
         result.status = ReadResult::Status::empty;

@@ -26,13 +26,13 @@ struct ReadResult
 };
 
 /** Parses the bytes of a bank file (never missing: empty, unreadable or ok) up to the first zero
-    byte, as outside XML (processor/SafeXml.h): bytes that are not UTF-8 become U+FFFD, so that a
+    byte, as outside XML (platform/SafeXml.h): bytes that are not UTF-8 become U+FFFD, so that a
     stray byte costs only the character it stands for. Child text nodes of the root are dropped:
     only child elements are programs. Linear in the size. */
 ReadResult parse (const void* data, size_t size);
 
 /** Reads and parses the bank file: only a regular file of at most bankXmlLimits.maxBytes is read
-    (processor/SafeXml.h), so a FIFO or a device in its place never blocks or floods the read. */
+    (platform/SafeXml.h), so a FIFO or a device in its place never blocks or floods the read. */
 ReadResult read (const juce::File& file);
 
 /** The bytes of a bank file for bank: its text form and one zero byte. */

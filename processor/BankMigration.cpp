@@ -2,8 +2,8 @@
 
 #include "effects/NxfxCore.h"
 #include "engine/ParameterTable.h"
+#include "platform/SafeXml.h"
 #include "processor/PatchDigest.h"
-#include "processor/SafeXml.h"
 #include "processor/XmlChildren.h"
 
 #include <cmath>

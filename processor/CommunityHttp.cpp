@@ -1,6 +1,6 @@
 #include "processor/CommunityHttp.h"
 
-#include "processor/SafeXml.h"
+#include "platform/SafeXml.h"
 
 namespace community
 {

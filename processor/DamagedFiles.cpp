@@ -1,7 +1,7 @@
 #include "processor/DamagedFiles.h"
 
 #include "platform/KeptAside.h"
-#include "processor/SafeXml.h"
+#include "platform/SafeXml.h"
 
 #include <sys/stat.h>
 

@@ -9,7 +9,7 @@
 namespace damagedfiles
 {
 /** True when nothing stands at file's path (a dangling link included), or when it is a regular
-    file holding UTF-8 text that the outside-XML reader (processor/SafeXml.h) parses to an element
+    file holding UTF-8 text that the outside-XML reader (platform/SafeXml.h) parses to an element
     with the tag rootTag. An empty file, one above 16 MB, a folder, a file that cannot be read and
     anything else fails. */
 bool isReadablePropertyFile (const juce::File& file, juce::StringRef rootTag = "PROPERTIES");

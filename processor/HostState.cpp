@@ -1,7 +1,7 @@
 #include "processor/HostState.h"
 
+#include "platform/SafeXml.h"
 #include "processor/PatchDigest.h"
-#include "processor/SafeXml.h"
 
 #include <algorithm>
 #include <charconv>

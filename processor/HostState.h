@@ -63,7 +63,7 @@ void writeBlock (const juce::XmlElement& root, juce::MemoryBlock& dest);
 
 /** The XML of a block, or null when the block is shorter than its header, has another magic, a
     length of 0 or one that does not fit the data with its zero byte, text that is not UTF-8 or
-    holds a zero byte, text that parseOutsideXml refuses (processor/SafeXml.h), or text that does
+    holds a zero byte, text that parseOutsideXml refuses (platform/SafeXml.h), or text that does
     not parse. */
 std::unique_ptr<juce::XmlElement> readBlock (const void* data, int sizeInBytes);
 

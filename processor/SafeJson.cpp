@@ -1,6 +1,6 @@
 #include "processor/SafeJson.h"
 
-#include "processor/SafeXml.h"
+#include "platform/SafeXml.h"
 
 #include <cstring>
 

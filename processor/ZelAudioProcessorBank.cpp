@@ -10,11 +10,11 @@
 #include "effects/NxfxCore.h"
 #include "platform/BoundedFile.h"
 #include "platform/KeptAside.h"
+#include "platform/SafeXml.h"
 #include "platform/UserFolders.h"
 #include "processor/BankFile.h"
 #include "processor/BankMigration.h"
 #include "processor/PatchDigest.h"
-#include "processor/SafeXml.h"
 #include "processor/UserMessages.h"
 #include "resources/ZelResources.h"
 

@@ -1,6 +1,6 @@
 #include "processor/ZelCommunityClient.h"
 
-#include "processor/SafeXml.h"
+#include "platform/SafeXml.h"
 
 #include <algorithm>
 

@@ -221,6 +221,12 @@ bool launchTask (std::function<void()> task)
     return started;
 }
 
+void launchTaskOrPost (std::function<void()> task, std::function<void()> onFailure)
+{
+    if (!launchTask (std::move (task)) && onFailure)
+        postToMessageThread (std::move (onFailure));
+}
+
 void failThreadStartsForTesting (int count) noexcept
 {
     threadStartsToFail = juce::jmax (0, count);

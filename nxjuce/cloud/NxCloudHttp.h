@@ -88,6 +88,10 @@ juce::String formBody (const juce::StringPairArray& fields);
     the failure (threadStartFailedMessage). */
 [[nodiscard]] bool launchTask (std::function<void()> task);
 
+/** launchTask, and when no thread could be started, onFailure (when set) posted to the message
+    thread instead: where a worker's caller waits for an answer, it gets one either way. */
+void launchTaskOrPost (std::function<void()> task, std::function<void()> onFailure);
+
 /** Tests: the next count launchTask calls fail as if no thread could be started. */
 void failThreadStartsForTesting (int count) noexcept;
 

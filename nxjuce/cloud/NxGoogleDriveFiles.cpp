@@ -235,7 +235,7 @@ void NxGoogleDriveProvider::downloadFile (const juce::String& fileId, DataCallba
 
 void NxGoogleDriveProvider::startDownload (const juce::String& address, DataCallback callback)
 {
-    const bool started = cloudhttp::launchTask (
+    cloudhttp::launchTaskOrPost (
         [provider = self(), address, callback]
         {
             cloudhttp::Request req;
@@ -262,10 +262,12 @@ void NxGoogleDriveProvider::startDownload (const juce::String& address, DataCall
             else
                 cloudhttp::postToMessageThread ([callback, body = response.body]
                                                 { callback (true, body, {}); });
+        },
+        [callback]
+        {
+            if (callback)
+                callback (false, {}, cloudhttp::threadStartFailedMessage);
         });
-    if (!started && callback)
-        cloudhttp::postToMessageThread ([callback]
-                                        { callback (false, {}, cloudhttp::threadStartFailedMessage); });
 }
 
 // ---- upload ----

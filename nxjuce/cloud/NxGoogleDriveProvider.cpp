@@ -160,7 +160,7 @@ void NxGoogleDriveProvider::refreshAccessToken (std::function<void (bool)> callb
     req.body = cloudhttp::utf8Bytes (cloudhttp::formBody (form));
     req.connectTimeoutMs = 30000;
 
-    const bool started = cloudhttp::launchTask (
+    cloudhttp::launchTaskOrPost (
         [provider = self(), req, epoch = t.epoch, callback]
         {
             const auto response = cloudhttp::perform (req);
@@ -173,9 +173,12 @@ void NxGoogleDriveProvider::refreshAccessToken (std::function<void (bool)> callb
                 return post (false);
             provider->handleTokenResponse (response.text(), response.isSuccess(), epoch,
                                            [&post] (bool ok, juce::String) { post (ok); });
+        },
+        [callback]
+        {
+            if (callback)
+                callback (false);
         });
-    if (!started && callback)
-        cloudhttp::postToMessageThread ([callback] { callback (false); });
 }
 
 // ---- token response and token file ----
@@ -329,7 +332,7 @@ void NxGoogleDriveProvider::startRequestWorker (const juce::String& url, const j
                                                 const juce::StringPairArray& headers,
                                                 const juce::MemoryBlock& body, StatusCallback callback)
 {
-    const bool started = cloudhttp::launchTask (
+    cloudhttp::launchTaskOrPost (
         [provider = self(), url, method, headers, body, callback]
         {
             cloudhttp::Request req;
@@ -351,10 +354,8 @@ void NxGoogleDriveProvider::startRequestWorker (const juce::String& url, const j
             else
                 cloudhttp::postToMessageThread ([callback]
                                                 { callback (false, 0, "Failed to connect to server."); });
-        });
-    if (!started)
-        cloudhttp::postToMessageThread ([callback]
-                                        { callback (false, 0, cloudhttp::threadStartFailedMessage); });
+        },
+        [callback] { callback (false, 0, cloudhttp::threadStartFailedMessage); });
 }
 
 juce::var NxGoogleDriveProvider::sendRequest (const juce::String& url, const juce::String& method,

@@ -35,13 +35,6 @@ void post (std::function<void()> step)
 {
     juce::MessageManager::callAsync (std::move (step));
 }
-
-/** Starts task on a thread of its own; when none can be started, posts onFailure instead. */
-void launchOrReport (std::function<void()> task, std::function<void()> onFailure)
-{
-    if (!cloudhttp::launchTask (std::move (task)) && onFailure)
-        post (std::move (onFailure));
-}
 } // namespace
 
 NxOneDriveProvider::NxOneDriveProvider (juce::String id, Options opts)
@@ -216,7 +209,7 @@ void NxOneDriveProvider::refreshAccessToken (ResultCallback callback)
                       "&refresh_token=" + parameterEscaped (t.refreshToken) + "&grant_type=refresh_token";
     const auto epoch = t.epoch;
 
-    launchOrReport (
+    cloudhttp::launchTaskOrPost (
         [weak, callback, url, body, epoch]
         {
             cloudhttp::Response response;
@@ -328,7 +321,7 @@ void NxOneDriveProvider::runAuthenticated (const juce::String& url, const juce::
     request.connectTimeoutMs = 30000;
 
     // sendRequest: the exchange on a thread of its own, with copies only.
-    launchOrReport (
+    cloudhttp::launchTaskOrPost (
         [weak, callback, request]
         {
             cloudhttp::Response response;
@@ -478,7 +471,7 @@ void NxOneDriveProvider::getFileInfo (const juce::String& path,
 
 void NxOneDriveProvider::download (const juce::String& address, juce::int64 maxBytes, DataCallback callback)
 {
-    launchOrReport (
+    cloudhttp::launchTaskOrPost (
         [address, maxBytes, callback]
         {
             // The address comes from the service: only https: (or loopback http:) is opened, never

@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace
 {
 juce::File makeFile (const juce::String& relativePath)
@@ -224,52 +221,19 @@ juce::StringArray takeMessages()
         lines.add (m.title + ": " + m.text);
     return lines;
 }
-
-/** Collects what this process writes to standard error between construction and finish. */
-struct StderrCapture
-{
-    StderrCapture()
-    {
-        std::fflush (stderr);
-        saved = ::dup (2);
-        file = std::tmpfile();
-        ::dup2 (::fileno (file), 2);
-    }
-    std::string finish()
-    {
-        std::fflush (stderr);
-        ::dup2 (saved, 2);
-        ::close (saved);
-        std::string text;
-        std::rewind (file);
-        char buffer[4096];
-        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), file)) > 0;)
-            text.append (buffer, n);
-        std::fclose (file);
-        return text;
-    }
-    int saved = -1;
-    std::FILE* file = nullptr;
-};
 } // namespace
 
 TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTold)
 {
-    for (const auto& c : zeltest::damageCases)
-    {
-        SCOPED_TRACE (c.name);
-        // One row's failures do not hide the next rows'.
-        [&]
+    zeltest::forEachDamage (
+        [&] (const zeltest::DamageCase& c)
         {
             zeltest::freshFolder (".config/ZEL3").deleteRecursively();
             zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
             const auto file = appSettingsFile();
             const auto planted = zeltest::plantDamage (file, c.damage, goodAppSettings, "PROPERTIES");
-            if (!planted.skipReason.empty())
-            {
-                std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+            if (zeltest::skipped (c, planted))
                 return;
-            }
             takeMessages();
 
             auto app = std::make_unique<TestApp>();
@@ -310,8 +274,7 @@ TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTol
                 EXPECT_TRUE (planted.damagedFile.loadFileAsString().contains ("PluginDownloadWarning"));
             }
             app = nullptr;
-        }();
-    }
+        });
     zeltest::freshFolder (".config/ZEL3").deleteRecursively();
     zeltest::freshFolder (".config/linked-elsewhere").deleteRecursively();
 }
@@ -327,7 +290,7 @@ TEST (StandaloneApp, QuitSaysOnStandardErrorWhatItCouldNotSave)
     getStandaloneSettings()->setValue ("windowX", 10);
     usermessages::post ("Bank not saved", "a message no editor was left to show");
 
-    StderrCapture capture;
+    zeltest::StderrCapture capture;
     app.shutdown();
     const auto text = capture.finish();
     EXPECT_NE (text.find ("ZEL3: the settings could not be saved to " +

@@ -50,8 +50,8 @@ struct FirstCopy
     bool listens() { return first.claim() == InstanceChannel::Role::first && first.startListening (received.handler()); }
 };
 
-/** Sends raw bytes as a peer would and returns the listener's answer byte (-1: none). */
-int sendRaw (const juce::File& socketFile, const std::string& bytes)
+/** A socket connected to the listener at socketFile, as a peer's; -1 when it cannot connect. */
+int connectTo (const juce::File& socketFile)
 {
     const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -62,6 +62,15 @@ int sendRaw (const juce::File& socketFile, const std::string& bytes)
         ::close (fd);
         return -1;
     }
+    return fd;
+}
+
+/** Sends raw bytes as a peer would and returns the listener's answer byte (-1: none). */
+int sendRaw (const juce::File& socketFile, const std::string& bytes)
+{
+    const int fd = connectTo (socketFile);
+    if (fd < 0)
+        return -1;
     ::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     ::shutdown (fd, SHUT_WR);
     char answer = -1;
@@ -79,19 +88,8 @@ std::string header (uint32_t size)
 /** A peer that connects and then says nothing; closes its end when it goes. */
 struct IdlePeer
 {
-    int fd = -1;
-    explicit IdlePeer (const juce::File& socketFile)
-    {
-        fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy (address.sun_path, socketFile.getFullPathName().toRawUTF8());
-        if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
-        {
-            ::close (fd);
-            fd = -1;
-        }
-    }
+    const int fd;
+    explicit IdlePeer (const juce::File& socketFile) : fd (connectTo (socketFile)) {}
     ~IdlePeer()
     {
         if (fd >= 0)
@@ -105,30 +103,6 @@ struct IdlePeer
             return -1;
         char a = -1;
         return ::recv (fd, &a, 1, MSG_DONTWAIT) == 1 ? a : -1;
-    }
-};
-
-/** Sets an environment variable for one scope and puts the old value back. */
-struct ScopedEnvironment
-{
-    std::string name, previous;
-    bool wasSet;
-    ScopedEnvironment (const char* n, const char* value) : name (n)
-    {
-        const char* old = std::getenv (n);
-        wasSet = old != nullptr;
-        previous = wasSet ? old : "";
-        if (value != nullptr)
-            ::setenv (n, value, 1);
-        else
-            ::unsetenv (n);
-    }
-    ~ScopedEnvironment()
-    {
-        if (wasSet)
-            ::setenv (name.c_str(), previous.c_str(), 1);
-        else
-            ::unsetenv (name.c_str());
     }
 };
 } // namespace
@@ -247,12 +221,10 @@ TEST (InstanceChannel, LockAndSocketLifeCycle)
 
 TEST (InstanceChannel, DefaultFolderIsPrivate)
 {
-    const char* saved = std::getenv ("XDG_RUNTIME_DIR");
-    const std::string previous = saved != nullptr ? saved : "";
     const auto fallback = zeltest::configHome().getChildFile ("ZEL3/run");
 
     const auto runtime = privateFolder ("runtime");
-    ::setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+    const zeltest::ScopedEnvironment restored ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8());
     EXPECT_EQ (InstanceChannel::defaultFolder(), runtime);
 
     // A runtime folder that others may enter is not used; nor is a relative one.
@@ -268,9 +240,6 @@ TEST (InstanceChannel, DefaultFolderIsPrivate)
     };
     ASSERT_EQ (::stat (fallback.getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_EQ (st.st_mode & 0777, 0700u);
-
-    if (saved != nullptr)
-        ::setenv ("XDG_RUNTIME_DIR", previous.c_str(), 1);
 }
 
 TEST (InstanceChannel, DefaultFolderIsMadeWithItsParentsOnAFreshAccount)
@@ -278,9 +247,9 @@ TEST (InstanceChannel, DefaultFolderIsMadeWithItsParentsOnAFreshAccount)
     // No application data folder yet (a new account) and no runtime folder.
     const auto fresh = zeltest::testHome().getChildFile ("fresh home");
     ASSERT_FALSE (fresh.exists());
-    const ScopedEnvironment config ("XDG_CONFIG_HOME",
-                                    fresh.getChildFile (".config").getFullPathName().toRawUTF8());
-    const ScopedEnvironment runtime ("XDG_RUNTIME_DIR", nullptr);
+    const zeltest::ScopedEnvironment config ("XDG_CONFIG_HOME",
+                                             fresh.getChildFile (".config").getFullPathName().toRawUTF8());
+    const zeltest::ScopedEnvironment runtime ("XDG_RUNTIME_DIR", nullptr);
 
     const auto folder = InstanceChannel::defaultFolder();
     EXPECT_EQ (folder, fresh.getChildFile (".config/ZEL3/run"));
@@ -297,8 +266,8 @@ TEST (InstanceChannel, DefaultFolderIsMadeWithItsParentsOnAFreshAccount)
 
     // A folder that cannot be made (below a regular file) gives no channel, not a crash.
     fresh.getChildFile ("file").replaceWithText ("x");
-    const ScopedEnvironment blocked ("XDG_CONFIG_HOME",
-                                     fresh.getChildFile ("file/.config").getFullPathName().toRawUTF8());
+    const zeltest::ScopedEnvironment blocked ("XDG_CONFIG_HOME",
+                                              fresh.getChildFile ("file/.config").getFullPathName().toRawUTF8());
     EXPECT_EQ (InstanceChannel::defaultFolder(), juce::File());
 }
 

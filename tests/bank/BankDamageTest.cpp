@@ -63,11 +63,8 @@ TEST (BankDamage, EveryDamageStartsTheProcessorKeepsTheBytesAndIsTold)
     ASSERT_TRUE (zeltest::runUntil ([&] { return !keeper.isLoading(); }, 120000));
     const std::string good = goodBankBytes();
 
-    for (const auto& c : zeltest::damageCases)
-    {
-        SCOPED_TRACE (c.name);
-        // One row's failures do not hide the next rows'.
-        [&]
+    zeltest::forEachDamage (
+        [&] (const zeltest::DamageCase& c)
         {
             removeEverythingBesideTheBank();
             if (!bankFile().getParentDirectory().isDirectory())
@@ -76,11 +73,8 @@ TEST (BankDamage, EveryDamageStartsTheProcessorKeepsTheBytesAndIsTold)
                 ASSERT_TRUE (zeltest::linkSharedWaveCache());
             }
             const auto planted = zeltest::plantDamage (bankFile(), c.damage, good, "Programs");
-            if (!planted.skipReason.empty())
-            {
-                std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+            if (zeltest::skipped (c, planted))
                 return;
-            }
             takeMessages();
 
             auto p = std::make_unique<ZelAudioProcessor>();
@@ -146,8 +140,7 @@ TEST (BankDamage, EveryDamageStartsTheProcessorKeepsTheBytesAndIsTold)
                 EXPECT_TRUE (bankFile().isSymbolicLink());
                 EXPECT_EQ (readBytes (planted.damagedFile), now);
             }
-        }();
-    }
+        });
     removeEverythingBesideTheBank();
 }
 

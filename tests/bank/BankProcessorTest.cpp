@@ -4,9 +4,9 @@
 #include "effects/NxfxCore.h"
 #include "engine/ParameterTable.h"
 #include "engine/ZelCore.h"
+#include "platform/SafeXml.h"
 #include "platform/UserFolders.h"
 #include "processor/PatchDigest.h"
-#include "processor/SafeXml.h"
 #include "processor/ZelAudioProcessor.h"
 #include "support/BoundedRun.h"
 #include "support/TestSupport.h"
@@ -32,15 +32,6 @@ std::unique_ptr<ZelAudioProcessor> makeProcessor()
     p->loadUserBank (false);
     return p;
 }
-
-/** Keeps what the processor writes to the log while it is installed. */
-struct RecordingLogger : juce::Logger
-{
-    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
-    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
-};
 
 int countZeroBytes (const std::string& bytes)
 {
@@ -235,7 +226,7 @@ TEST (BankFile, AFailedSaveKeepsTheOldFileByteForByteAndIsReported)
     rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-    RecordingLogger log;
+    zeltest::LogCapture log;
     const bool saved = p->saveUserBank();
     setrlimit (RLIMIT_FSIZE, &old);
     std::signal (SIGXFSZ, oldHandler);
@@ -426,7 +417,7 @@ TEST (OutsideFiles, AFifoOrADeviceHandedOverIsRefusedWithAMessage)
     ASSERT_TRUE (oversized.replaceWithText (programElementToText (*factoryProgram (1))));
     ASSERT_EQ (::truncate (oversized.getFullPathName().toRawUTF8(), (off_t)programXmlLimits.maxBytes + 1), 0);
 
-    RecordingLogger log;
+    zeltest::LogCapture log;
     const auto before = p->createCurrentProgramXml();
     struct Case
     {
@@ -480,7 +471,7 @@ TEST (OutsideFiles, ABankFileThatIsAFifoOrOversizedIsKeptAsideAndReplaced)
                 ::truncate (bankFile().getFullPathName().toRawUTF8(), (off_t)bankXmlLimits.maxBytes + 1), 0);
         }
 
-        RecordingLogger log;
+        zeltest::LogCapture log;
         auto p = makeProcessor();
         EXPECT_EQ (p->getNumPrograms(), 128) << "a new bank of factory programs";
         EXPECT_EQ (countZeroBytes (readBytes (bankFile())), 1);

@@ -79,10 +79,7 @@ TEST_F (BrowserDisplay, APointerDragThroughTheWindowMovesTheRowWhereItIsDropped)
     const auto send = [&] (juce::Point<float> at, bool down)
     {
         t += 20;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
-                                down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, t);
+        zeltest::sendPointer (*peer, at, down, t);
         zeltest::flushWindowEvents (*editor);
     };
     send (rowPoint (2.0f), false);

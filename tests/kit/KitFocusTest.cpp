@@ -46,14 +46,10 @@ struct Host : juce::Component
     /** A left-button press and release at a point of the window, through its peer. */
     void clickAt (juce::Point<int> pos)
     {
-        auto* peer = getPeer();
         const auto at = pos.toFloat();
         const auto now = juce::Time::currentTimeMillis();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
-                                juce::ModifierKeys::leftButtonModifier,
-                                juce::MouseInputSource::defaultPressure, 0.0f, now);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, 0.0f, now + 30);
+        zeltest::sendPointer (*getPeer(), at, true, now);
+        zeltest::sendPointer (*getPeer(), at, false, now + 30);
         zeltest::pumpFor (30);
     }
 
@@ -180,11 +176,9 @@ TEST (NxSliderFocus, PressOnTheSliderWhileItsFocusedValueBoxIsEditedDropsTheText
     const auto pressAt = host.getLocalPoint (&slider, juce::Point<int> (track.getX() + track.getWidth() / 10,
                                                                         track.getCentreY()))
                              .toFloat();
-    auto* peer = host.getPeer();
+    auto& peer = *host.getPeer();
     const auto now = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pressAt,
-                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                            0.0f, now);
+    zeltest::sendPointer (peer, pressAt, true, now);
     zeltest::pumpFor (30); // the posted deletion of the editor runs here
     EXPECT_FALSE (box->isEditingInline());
     EXPECT_EQ (box->getInlineEditor(), nullptr);
@@ -193,11 +187,8 @@ TEST (NxSliderFocus, PressOnTheSliderWhileItsFocusedValueBoxIsEditedDropsTheText
     EXPECT_LT (slider.getValue(), 3.0) << "the press moves the thumb to where it lands";
     const auto dragTo =
         host.getLocalPoint (&slider, juce::Point<int> (track.getCentreX(), track.getCentreY())).toFloat();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, dragTo,
-                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                            0.0f, now + 40);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, dragTo, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, 0.0f, now + 80);
+    zeltest::sendPointer (peer, dragTo, true, now + 40);
+    zeltest::sendPointer (peer, dragTo, false, now + 80);
     zeltest::pumpFor (30);
     EXPECT_NEAR (slider.getValue(), 5.0, 0.5) << "and drags it";
     slider.setLookAndFeel (nullptr);

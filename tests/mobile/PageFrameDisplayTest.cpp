@@ -76,10 +76,7 @@ TEST (PageFrameOnScreen, AQuickFlickDeliveredByTheWindowTurnsThePage)
     const auto t0 = juce::Time::currentTimeMillis();
     const auto send = [&] (float x, juce::int64 dt, bool down)
     {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, {x, 70.0f},
-                                down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, t0 + dt);
+        zeltest::sendPointer (*peer, {x, 70.0f}, down, t0 + dt);
     };
     send (400.0f, 0, false); // the pointer arrives
     send (400.0f, 0, true);

@@ -1,9 +1,9 @@
 #include "platform/Locale.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace
@@ -41,25 +41,10 @@ TEST (PlatformLocale, ResolvesTheLanguageLikePosixMessages)
             << (c.lang ? c.lang : "-");
 }
 
-class ScopedEnv
-{
-public:
-    ScopedEnv (const char* name, const char* value) : name (name)
-    {
-        if (const char* old = std::getenv (name))
-            saved = old;
-        value ? ::setenv (name, value, 1) : ::unsetenv (name);
-    }
-    ~ScopedEnv() { saved ? ::setenv (name, saved->c_str(), 1) : ::unsetenv (name); }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
-
 TEST (PlatformLocale, ReadsTheProcessEnvironment)
 {
-    ScopedEnv all ("LC_ALL", nullptr), messages ("LC_MESSAGES", "ja_JP.UTF-8"), lang ("LANG", "en_US.UTF-8");
+    zeltest::ScopedEnvironment all ("LC_ALL", nullptr), messages ("LC_MESSAGES", "ja_JP.UTF-8"),
+        lang ("LANG", "en_US.UTF-8");
     EXPECT_EQ (platform::userLocaleLanguage(), "ja");
 }
 } // namespace

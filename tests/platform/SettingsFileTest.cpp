@@ -13,15 +13,6 @@ platform::SettingsFile::Options noTimer()
     return {-1, false};
 }
 
-// Collects what is written to the framework's log.
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
-};
-
 TEST (PlatformSettingsFile, ReadsAndWritesTheFrameworkPropertyFileFormat)
 {
     const auto dir = zeltest::freshFolder ("settingsfile/format");
@@ -101,7 +92,7 @@ TEST (PlatformSettingsFile, AFailedSaveIsReportedOnceWithoutItsValues)
     const auto dir = zeltest::freshFolder ("settingsfile/failing");
     const auto blocker = dir.getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file where the folder should be"));
-    LogCapture log;
+    zeltest::LogCapture log;
     juce::StringArray reasons;
     {
         platform::SettingsFile settings (blocker.getChildFile ("Settings.xml"), noTimer());

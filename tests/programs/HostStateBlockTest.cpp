@@ -1,7 +1,7 @@
 // The host state block and its setting elements, apart from the processor: bytes of the block,
 // malformed blocks, the reading rules and clamps of every setting.
+#include "platform/SafeXml.h"
 #include "processor/HostState.h"
-#include "processor/SafeXml.h"
 
 #include <gtest/gtest.h>
 

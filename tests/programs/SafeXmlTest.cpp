@@ -1,7 +1,7 @@
 // The guard in front of the framework's XML parser for text from outside: what it lets through
 // parses as the framework's writer meant it, and what would hang, overflow the stack, take
 // quadratic time or smuggle a non-character into a program is refused before the parser runs.
-#include "processor/SafeXml.h"
+#include "platform/SafeXml.h"
 
 #include <gtest/gtest.h>
 

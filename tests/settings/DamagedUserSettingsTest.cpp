@@ -19,20 +19,14 @@ const std::string goodSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n
 
 TEST (DamagedUserSettings, StartWithDefaultsKeepTheDamageAndSayWhere)
 {
-    for (const auto& c : zeltest::damageCases)
-    {
-        SCOPED_TRACE (c.name);
-        // One row's failures do not hide the next rows'.
-        [&]
+    zeltest::forEachDamage (
+        [&] (const zeltest::DamageCase& c)
         {
             const auto dir = zeltest::freshFolder ("damaged-user-settings");
             const auto file = dir.getChildFile ("KORVANTE/ZEL_Settings.xml");
             const auto planted = zeltest::plantDamage (file, c.damage, goodSettings, "PROPERTIES");
-            if (!planted.skipReason.empty())
-            {
-                std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+            if (zeltest::skipped (c, planted))
                 return;
-            }
 
             juce::StringArray told;
             {
@@ -67,8 +61,7 @@ TEST (DamagedUserSettings, StartWithDefaultsKeepTheDamageAndSayWhere)
                 EXPECT_TRUE (file.isSymbolicLink());
                 EXPECT_TRUE (planted.damagedFile.loadFileAsString().contains ("val=\"Fresh\""));
             }
-        }();
-    }
+        });
 }
 
 TEST (DamagedUserSettings, ASecondDamageIsKeptBesideTheFirst)

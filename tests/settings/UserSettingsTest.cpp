@@ -39,14 +39,6 @@ ZelUserSettings::LocaleQuery locale (const char* answer)
     return [answer] { return juce::String (answer); };
 }
 
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { text << message << "\n"; }
-    juce::String text;
-};
-
 /** What the settings tell the user, as "title: text" lines. */
 struct Reports
 {
@@ -86,7 +78,7 @@ TEST (SettingsTripKey, NeverAppearsInTheClear)
 {
     const Place place ("clear");
     const juce::String key = "secret-trip-123";
-    LogCapture log;
+    zeltest::LogCapture log;
     zeltest::StdoutCapture out;
     {
         ZelUserSettings settings (place.location(), locale ("en"));
@@ -106,7 +98,7 @@ TEST (SettingsTripKey, NeverAppearsInTheClear)
     EXPECT_TRUE (raw.contains ("name=\"TripKey\" val=\"dp1:"));
     EXPECT_FALSE (raw.contains (key));
     EXPECT_FALSE (juce::String (printed).contains (key));
-    EXPECT_FALSE (log.text.contains (key));
+    EXPECT_FALSE (log.text().contains (key));
 }
 
 TEST (SettingsTripKey, ALegacyPlainKeyIsReadAndRewrittenProtected)
@@ -284,7 +276,7 @@ TEST (SettingsFileFailures, UnwritableAndUnreadableFilesKeepTheUserGoing)
     // A folder below a regular file cannot be made, even as root.
     const Place place ("failures");
     ASSERT_TRUE (place.dir.getChildFile ("KORVANTE").replaceWithText ("not a folder"));
-    LogCapture log;
+    zeltest::LogCapture log;
     Reports reports;
     {
         ZelUserSettings settings (place.location(), locale ("en"));
@@ -300,7 +292,7 @@ TEST (SettingsFileFailures, UnwritableAndUnreadableFilesKeepTheUserGoing)
     EXPECT_TRUE (reports.lines[0].startsWith ("Settings not saved: ")) << reports.lines[0];
     EXPECT_TRUE (reports.lines[0].contains (place.settingsFile().getFullPathName()));
     EXPECT_FALSE (reports.lines[0].contains ("Nobody"));
-    EXPECT_FALSE (log.text.contains ("Nobody"));
+    EXPECT_FALSE (log.text().contains ("Nobody"));
 
     // A trip key that cannot be written (sealed, but the file will not save) is reported as not
     // stored, and so is the same key entered again; it stays in use for the session.

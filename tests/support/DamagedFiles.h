@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,17 @@ inline constexpr DamageCase damageCases[] = {
     {"unreadable permissions", Damage::unreadable},
     {"symbolic link to a damaged file", Damage::symlinkToDamage},
 };
+
+/** Runs row (a void callable taking the DamageCase) for every case of the table, each under its
+    name: a fatal failure ends its own row only, so that one row's failures do not hide the next. */
+template <typename Row> void forEachDamage (Row&& row)
+{
+    for (const auto& c : damageCases)
+    {
+        SCOPED_TRACE (c.name);
+        row (c);
+    }
+}
 
 /** What a case put in place. */
 struct PlantedDamage
@@ -132,6 +144,15 @@ inline PlantedDamage plantDamage (const juce::File& file, Damage damage, const s
     }
     write (file, p.bytes);
     return p;
+}
+
+/** True when the case could not be made here; the row is then reported as skipped. */
+inline bool skipped (const DamageCase& c, const PlantedDamage& planted)
+{
+    if (planted.skipReason.empty())
+        return false;
+    std::cout << "[ SKIPPED  ] " << c.name << ": " << planted.skipReason << "\n";
+    return true;
 }
 
 /** Whatever was kept aside of planted: the files and folders next to what held the damage whose

@@ -144,6 +144,14 @@ bool DesktopWindow::isShowing() const
 
 void sendWakeEvent (unsigned long window); // XDisplaySupport.cpp (Xlib's names clash with JUCE's)
 
+void sendPointer (juce::ComponentPeer& peer, juce::Point<float> pos, bool leftButtonDown, juce::int64 timeMs)
+{
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos,
+                           leftButtonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                           timeMs);
+}
+
 void flushWindowEvents (juce::Component& component)
 {
     if (auto* peer = component.getPeer())

@@ -43,6 +43,10 @@ juce::Component* clickAt (juce::Component& root, juce::Point<int> pos);
     deleted by its own click. */
 bool clickButton (juce::Button& button, int timeoutMs = 2000);
 
+/** Hands the window's peer an event from the main mouse at pos (the window's coordinates), with
+    the left button held or not, stamped timeMs: what the window receives from the system. */
+void sendPointer (juce::ComponentPeer& peer, juce::Point<float> pos, bool leftButtonDown, juce::int64 timeMs);
+
 /** True when an X display is reachable (DISPLAY set and the desktop has a display). */
 bool haveDisplay();
 

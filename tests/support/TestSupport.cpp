@@ -70,27 +70,27 @@ juce::File snapshotDir()
     return f;
 }
 
-StdoutCapture::StdoutCapture()
+OutputCapture::OutputCapture (int streamFd) : fd (streamFd)
 {
-    std::fflush (stdout);
-    char name[] = "/tmp/zel-stdout-XXXXXX";
+    std::fflush (nullptr);
+    char name[] = "/tmp/zel-output-XXXXXX";
     tmpFd = ::mkstemp (name);
     if (tmpFd < 0)
         return;
     ::unlink (name);
-    savedFd = ::dup (STDOUT_FILENO);
-    ::dup2 (tmpFd, STDOUT_FILENO);
+    savedFd = ::dup (fd);
+    ::dup2 (tmpFd, fd);
     active = true;
 }
 
-StdoutCapture::~StdoutCapture() { finish(); }
+OutputCapture::~OutputCapture() { finish(); }
 
-std::string StdoutCapture::finish()
+std::string OutputCapture::finish()
 {
     if (! active)
         return {};
-    std::fflush (stdout);
-    ::dup2 (savedFd, STDOUT_FILENO);
+    std::fflush (nullptr);
+    ::dup2 (savedFd, fd);
     ::close (savedFd);
     active = false;
     std::string out;
@@ -100,5 +100,24 @@ std::string StdoutCapture::finish()
         out.append (buf, (size_t) n);
     ::close (tmpFd);
     return out;
+}
+
+ScopedEnvironment::ScopedEnvironment (const char* variable, const char* value) : name (variable)
+{
+    const char* old = std::getenv (variable);
+    wasSet = old != nullptr;
+    previous = wasSet ? old : "";
+    if (value != nullptr)
+        ::setenv (variable, value, 1);
+    else
+        ::unsetenv (variable);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (wasSet)
+        ::setenv (name.c_str(), previous.c_str(), 1);
+    else
+        ::unsetenv (name.c_str());
 }
 } // namespace zeltest

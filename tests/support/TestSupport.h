@@ -29,16 +29,56 @@ void pumpFor (int ms);
 /** Folder where tests write PNG snapshots for a person to look at (created on demand). */
 juce::File snapshotDir();
 
-/** Captures standard output written by the calling thread's code between begin and end. */
-class StdoutCapture
+/** Captures what is written to a standard stream (its file descriptor: 1 output, 2 error)
+    between construction and finish. */
+class OutputCapture
 {
 public:
-    StdoutCapture();
-    ~StdoutCapture();
+    explicit OutputCapture (int streamFd);
+    ~OutputCapture();
     std::string finish(); // stops capturing and returns what was written
 private:
+    int fd;
     int savedFd = -1;
     int tmpFd = -1;
     bool active = false;
+};
+
+/** Captures standard output written by the calling thread's code between begin and end. */
+struct StdoutCapture : OutputCapture
+{
+    StdoutCapture() : OutputCapture (1) {}
+};
+
+/** Captures standard error between begin and end. */
+struct StderrCapture : OutputCapture
+{
+    StderrCapture() : OutputCapture (2) {}
+};
+
+/** Collects what is written to the framework's log while it lives, and then gives the log back
+    to the logger it found (in a Debug build, the one that fails a test on a failed assertion). */
+struct LogCapture : juce::Logger
+{
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::String text() const { return lines.joinIntoString ("\n"); }
+
+    juce::StringArray lines;
+
+private:
+    juce::Logger* const previous;
+};
+
+/** Sets an environment variable (unsets it for nullptr) while it lives and puts the old value back. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, const char* value);
+    ~ScopedEnvironment();
+private:
+    std::string name, previous;
+    bool wasSet;
 };
 } // namespace zeltest
