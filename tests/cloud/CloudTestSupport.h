@@ -5,6 +5,7 @@
 
 #include "nxjuce/cloud/NxCloudHttp.h"
 #include "nxjuce/cloud/NxCloudStorageProvider.h"
+#include "platform/DataProtection.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -73,6 +74,21 @@ inline juce::MemoryBlock bytes (const std::string& s)
 inline std::string str (const juce::MemoryBlock& b)
 {
     return std::string ((const char*)b.getData(), b.getSize());
+}
+
+/** A token file's record, read back through the data protection with the key in keyFile (void
+    when the file is missing or holds no protected value that key opens). */
+inline juce::var storedTokens (const juce::File& file,
+                               const std::string& keyFile = platform::DataProtection::defaultKeyFile())
+{
+    juce::MemoryBlock raw;
+    if (!file.loadFileAsData (raw))
+        return {};
+    const auto clear = platform::DataProtection (keyFile).unprotect (
+        std::string_view ((const char*)raw.getData(), raw.getSize()));
+    if (clear.status != platform::DataProtection::Status::unlocked)
+        return {};
+    return juce::JSON::parse (juce::String (clear.text));
 }
 
 /** Waits until no provider thread runs and everything posted to the message thread up to then has

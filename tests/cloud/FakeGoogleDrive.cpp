@@ -21,10 +21,6 @@ zeltest::HttpResponse driveError (int status, const std::string& message)
                  "{\"error\":{\"code\":" + std::to_string (status) + ",\"message\":\"" + message + "\"}}");
 }
 
-std::vector<std::string> split (const std::string& s, char c);
-
-std::optional<std::set<std::string>> responseFields (const ParsedRequest& p);
-
 std::vector<std::string> split (const std::string& s, char c)
 {
     std::vector<std::string> out;
@@ -279,7 +275,7 @@ juce::var parseJson (const std::string& text)
 }
 
 // The members of one file resource in an answer: the service's default set, or the selection.
-std::optional<std::set<std::string>> responseFields (const ParsedRequest& p)
+std::optional<FieldSet> responseFields (const ParsedRequest& p)
 {
     const auto selection = queryValue (p, "fields");
     return selection ? parseFileFields (*selection) : std::optional<FieldSet> (defaultFileFields);

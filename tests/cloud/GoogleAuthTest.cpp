@@ -30,16 +30,6 @@ std::optional<zeltest::HttpResponse> echo (const ParsedRequest& p)
                                 "application/json");
 }
 
-juce::var storedTokens (const juce::File& file)
-{
-    juce::MemoryBlock raw;
-    if (!file.loadFileAsData (raw))
-        return {};
-    const auto clear =
-        platform::DataProtection().unprotect (std::string_view ((const char*)raw.getData(), raw.getSize()));
-    return juce::JSON::parse (juce::String (clear.text));
-}
-
 juce::String unprotectedText (const juce::File& file)
 {
     juce::MemoryBlock raw;

@@ -2,6 +2,7 @@
 // a sign-in, the device-flow component gets the tokens, the owner hands them to the provider as they
 // are, and a saved document goes to the cache at once and to the drive in the background, all shown
 // in the status line.
+#include "../cloud/CloudTestSupport.h"
 #include "../cloud/FakeGoogleDrive.h"
 #include "CloudTestPeer.h"
 #include "GuiTestSupport.h"
@@ -12,7 +13,6 @@
 #include "nxjuce/cloud/NxLocalStorageProvider.h"
 #include "nxjuce/cloud/NxOneDriveProvider.h"
 #include "nxjuce/cloud/gui/NxCloudAuthComponent.h"
-#include "platform/DataProtection.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,6 @@ using namespace nxjuce;
 
 namespace
 {
-/** The token file's record, read back through the data protection. */
-juce::var storedTokens (const juce::File& file, const std::string& keyFile)
-{
-    const auto clear = platform::DataProtection (keyFile).unprotect (file.loadFileAsString().toStdString());
-    return juce::JSON::parse (juce::String (clear.text));
-}
-
 /** Runs the sign-in and a save through the manager until the status line shows "- Synced". */
 struct Journey
 {
@@ -145,7 +138,7 @@ TEST (CloudEndToEnd, GoogleSignInThenSaveShowsSynced)
         }
     }
     EXPECT_EQ (refreshes, 0) << "the device-flow tokens were used as they came, without a refresh";
-    const auto stored = storedTokens (google->getTokenFile(), options.keyFile);
+    const auto stored = cloudtest::storedTokens (google->getTokenFile(), options.keyFile);
     EXPECT_EQ (stored["refresh_token"].toString(), "rt-g-e2e");
 
     google.reset();
@@ -197,7 +190,7 @@ TEST (CloudEndToEnd, OneDriveSignInThenSaveShowsSynced)
 
         // The service's lifetime (1200 s) less the margin, not the fixed lifetime of a refresh.
         const auto expiry =
-            (juce::int64)storedTokens (oneDrive->getTokenFile(), options.keyFile)["token_expiry"];
+            (juce::int64)cloudtest::storedTokens (oneDrive->getTokenFile(), options.keyFile)["token_expiry"];
         EXPECT_GE (expiry, handedOverAt + 1100000);
         EXPECT_LE (expiry, handedOverAt + 1100000 + 1000);
 

@@ -399,13 +399,7 @@ TEST_F (OneDriveTest, BlockingUploadNeedsAValidTokenAndAnOkAnswer)
 
 TEST_F (OneDriveTest, DownloadsPastTheBoundAndThreadsThatCannotStartAreFailures)
 {
-    nxjuce::NxOneDriveProvider::Options options;
-    options.endpoints.microsoftLoginBase = options.endpoints.graphBase = peer.base();
-    options.tokenFolder = tokenFolder;
-    options.keyFile = keyFile;
-    options.maxDocumentBytes = 4;
-    provider = std::make_shared<nxjuce::NxOneDriveProvider> ("client-1", options);
-    watched = provider;
+    makeProvider ({}, [] (Options& o) { o.maxDocumentBytes = 4; });
     signIn();
     drive.put ("fits.txt", item ("1234"));
     drive.put ("over.txt", item ("12345"));
@@ -423,37 +417,23 @@ TEST_F (OneDriveTest, DownloadsPastTheBoundAndThreadsThatCannotStartAreFailures)
     peer.script ("GET", "/v1.0/me/drive/root:/huge.txt",
                  {json (200, "{\"pad\":\"" + std::string ((size_t)nxjuce::cloudhttp::maxJsonReplyBytes, 'x') +
                                  "\"}")});
-    int status = 0;
-    juce::var answer;
-    bool answered = false, succeeded = true;
+    Response huge;
     provider->runAuthenticated (peer.base() + "/v1.0/me/drive/root:/huge.txt", "GET", {}, {},
-                                [&] (bool ok, int code, const juce::var& json)
-                                {
-                                    answered = true;
-                                    succeeded = ok;
-                                    status = code;
-                                    answer = json;
-                                });
-    ASSERT_TRUE (zeltest::runUntil ([&] { return answered; }));
-    EXPECT_FALSE (succeeded);
-    EXPECT_EQ (status, 200);
-    EXPECT_EQ (answer.toString(), "The server's reply is too large.");
+                                responder (huge));
+    ASSERT_TRUE (zeltest::runUntil ([&] { return huge.calls > 0; }));
+    EXPECT_FALSE (huge.success);
+    EXPECT_EQ (huge.status, 200);
+    EXPECT_EQ (huge.json.toString(), "The server's reply is too large.");
 
     nxjuce::cloudhttp::failThreadStartsForTesting (1);
-    answered = false;
+    Response noThread;
     provider->runAuthenticated (peer.base() + "/v1.0/me/drive/root:/fits.txt", "GET", {}, {},
-                                [&] (bool ok, int code, const juce::var& json)
-                                {
-                                    answered = true;
-                                    succeeded = ok;
-                                    status = code;
-                                    answer = json;
-                                });
-    EXPECT_FALSE (answered) << "reported after returning";
-    ASSERT_TRUE (zeltest::runUntil ([&] { return answered; }));
-    EXPECT_FALSE (succeeded);
-    EXPECT_EQ (status, 0);
-    EXPECT_EQ (answer.toString(), "Could not start a worker thread.");
+                                responder (noThread));
+    EXPECT_EQ (noThread.calls, 0) << "reported after returning";
+    ASSERT_TRUE (zeltest::runUntil ([&] { return noThread.calls > 0; }));
+    EXPECT_FALSE (noThread.success);
+    EXPECT_EQ (noThread.status, 0);
+    EXPECT_EQ (noThread.json.toString(), "Could not start a worker thread.");
 }
 } // namespace cloudtest
 

@@ -101,14 +101,17 @@ void OneDriveTest::TearDown()
     releaseAndDrain();
 }
 
-std::shared_ptr<nxjuce::NxOneDriveProvider> OneDriveTest::makeProvider (juce::String loginBase)
+std::shared_ptr<nxjuce::NxOneDriveProvider>
+OneDriveTest::makeProvider (juce::String loginBase, const std::function<void (Options&)>& adjust)
 {
-    nxjuce::NxOneDriveProvider::Options options;
+    Options options;
     options.endpoints.microsoftLoginBase = loginBase.isNotEmpty() ? loginBase : peer.base();
     options.endpoints.graphBase = peer.base();
     options.tokenFolder = tokenFolder;
     options.keyFile = keyFile;
     options.clock = [this] { return clockMs.load(); };
+    if (adjust)
+        adjust (options);
     provider = std::make_shared<nxjuce::NxOneDriveProvider> ("client-1", options);
     watched = provider;
     return provider;
@@ -116,14 +119,7 @@ std::shared_ptr<nxjuce::NxOneDriveProvider> OneDriveTest::makeProvider (juce::St
 
 juce::var OneDriveTest::storedTokens() const
 {
-    const auto file = tokenFolder.getChildFile ("onedrive_tokens.json");
-    if (!file.existsAsFile())
-        return {};
-    const auto stored = file.loadFileAsString().toStdString();
-    const auto clear = platform::DataProtection (keyFile).unprotect (stored);
-    if (clear.status != platform::DataProtection::Status::unlocked)
-        return {};
-    return juce::JSON::parse (juce::String (clear.text));
+    return cloudtest::storedTokens (tokenFolder.getChildFile ("onedrive_tokens.json"), keyFile);
 }
 
 void OneDriveTest::releaseAndDrain()

@@ -45,14 +45,37 @@ private:
     std::atomic<int> downloadStatus{200};
 };
 
+/** What an authorised request answered, and how often. */
+struct Response
+{
+    int calls = 0;
+    bool success = false;
+    int status = -1;
+    juce::var json;
+};
+
+inline nxjuce::NxOneDriveProvider::ResponseCallback responder (Response& r)
+{
+    return [&r] (bool ok, int status, const juce::var& json)
+    {
+        ++r.calls;
+        r.success = ok;
+        r.status = status;
+        r.json = json;
+    };
+}
+
 class OneDriveTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    /** A provider on the peer, with the clock of the test. */
-    std::shared_ptr<nxjuce::NxOneDriveProvider> makeProvider (juce::String loginBase = {});
+    using Options = nxjuce::NxOneDriveProvider::Options;
+
+    /** A provider on the peer, with the clock of the test; adjust changes its options first. */
+    std::shared_ptr<nxjuce::NxOneDriveProvider>
+    makeProvider (juce::String loginBase = {}, const std::function<void (Options&)>& adjust = {});
 
     /** The token file's JSON, read back through the data protection (void when unreadable). */
     juce::var storedTokens() const;

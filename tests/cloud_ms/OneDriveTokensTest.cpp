@@ -27,25 +27,6 @@ NxCloudStorageProvider::ResultCallback recorder (Result& result)
     };
 }
 
-struct Response
-{
-    int calls = 0;
-    bool success = false;
-    int status = -1;
-    juce::var json;
-};
-
-NxOneDriveProvider::ResponseCallback responder (Response& r)
-{
-    return [&r] (bool ok, int status, const juce::var& json)
-    {
-        ++r.calls;
-        r.success = ok;
-        r.status = status;
-        r.json = json;
-    };
-}
-
 const std::string refreshed =
     R"({"token_type":"Bearer","expires_in":3600,"access_token":"access-2","refresh_token":"refresh-2"})";
 } // namespace

@@ -3,12 +3,10 @@
 #include "processor/ZelAudioProcessor.h"
 
 #include "CommunityPeer.h"
+#include "CommunityTestHost.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace communitytest
 {
@@ -32,15 +30,5 @@ inline std::unique_ptr<ZelAudioProcessor> makeProcessor (const zeltest::Communit
     EXPECT_TRUE (zeltest::runUntil ([&] { return !p->isLoading(); }, 60000));
     p->setCommunityConfig ({peer.apiBase(), peer.fileBase(), "pqx-demo-bearer"});
     return p;
-}
-
-inline bool uploadOnItsOwnThread (ZelAudioProcessor& p)
-{
-    std::atomic<int> result{-1};
-    std::thread t ([&] { p.uploadPatch ([&] (bool ok) { result = ok ? 1 : 0; }); });
-    zeltest::runUntil ([&] { return result.load() >= 0; }, 30000);
-    t.join();
-    zeltest::pumpFor (50);
-    return result.load() == 1;
 }
 } // namespace communitytest

@@ -1,9 +1,13 @@
 #pragma once
 // A recording stand-in for the processor side of the community client.
 #include "processor/ZelCommunityClient.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace communitytest
@@ -91,6 +95,29 @@ private:
     std::mutex lock;
     juce::String text;
 };
+
+/** Runs the upload of a client or a processor on a thread of its own, as the upload window does,
+    while this (the message) thread keeps its loop running; returns onResult's value once the
+    alerts have arrived. onResult must be called exactly once. */
+template <typename Uploader> bool uploadOnItsOwnThread (Uploader& uploader)
+{
+    std::atomic<int> result{-1}, calls{0};
+    std::thread t (
+        [&]
+        {
+            uploader.uploadPatch (
+                [&] (bool ok)
+                {
+                    result = ok ? 1 : 0;
+                    ++calls;
+                });
+        });
+    zeltest::runUntil ([&] { return result.load() >= 0; }, 30000);
+    t.join();
+    zeltest::pumpFor (50);
+    EXPECT_EQ (calls.load(), 1);
+    return result.load() == 1;
+}
 } // namespace communitytest
 
 namespace juce

@@ -46,27 +46,7 @@ struct CommunityWrite : ::testing::Test
             host, ZelCommunityClient::Config{peer.apiBase(), peer.fileBase(), "pqx-demo-bearer"});
     }
 
-    /** Runs the upload on a thread of its own, as the upload window does, while this (the message)
-        thread keeps its loop running; returns onResult's value once the alerts have arrived. */
-    bool upload()
-    {
-        std::atomic<int> result{-1}, calls{0};
-        std::thread t (
-            [&]
-            {
-                client->uploadPatch (
-                    [&] (bool ok)
-                    {
-                        result = ok ? 1 : 0;
-                        ++calls;
-                    });
-            });
-        zeltest::runUntil ([&] { return result.load() >= 0; }, 30000);
-        t.join();
-        zeltest::pumpFor (50);
-        EXPECT_EQ (calls.load(), 1);
-        return result.load() == 1;
-    }
+    bool upload() { return communitytest::uploadOnItsOwnThread (*client); }
 
     void listOne (const juce::String& uuid)
     {

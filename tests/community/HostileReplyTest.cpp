@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 using communitytest::LogCapture;
 using communitytest::RecordingHost;
@@ -104,16 +103,7 @@ struct HostileServer : ::testing::Test
         client->parsePatchList (R"([{"programName": "Kept", "uuid": "u1", "s3Path": "patches/u1"}])");
     }
 
-    /** Runs the upload on a thread of its own, as the upload window does; true on success. */
-    bool upload()
-    {
-        std::atomic<int> result{-1};
-        std::thread t ([&] { client->uploadPatch ([&] (bool ok) { result = ok ? 1 : 0; }); });
-        zeltest::runUntil ([&] { return result.load() >= 0; }, 30000);
-        t.join();
-        zeltest::pumpFor (50);
-        return result.load() == 1;
-    }
+    bool upload() { return communitytest::uploadOnItsOwnThread (*client); }
 };
 
 TEST_F (HostileServer, AListReplyThatIsRefusedIsAFailedFetch)
@@ -199,12 +189,7 @@ TEST (UnsetService, IsNeverContactedNorLookedUp)
         client.parsePatchList (R"([{"programName": "P", "uuid": "u", "s3Path": "patches/p"}])");
         client.downloadPatch (0);
         client.deletePatch (0);
-        std::atomic<int> result{-1};
-        std::thread t ([&] { client.uploadPatch ([&] (bool ok) { result = ok ? 1 : 0; }); });
-        zeltest::runUntil ([&] { return result.load() >= 0; }, 10000);
-        t.join();
-        EXPECT_EQ (result.load(), 0);
-        zeltest::pumpFor (20);
+        EXPECT_FALSE (communitytest::uploadOnItsOwnThread (client));
     }
     EXPECT_EQ (requestObjects.load(), 0);
     EXPECT_EQ (host.downloadFailed.size(), 3u);
