@@ -79,9 +79,14 @@ mapfile -t outs < <(port_table | awk -F'|' '$2 ~ /output/ && $3 ~ /audio/ { prin
 
 # Record while the note plays. A note that arrives while the instance still loads its wave
 # tables is dropped (and nothing else changes): until the recording sounds, a bounded number of
-# attempts plays it again.
+# attempts plays it again. The dummy back end keeps real time, so on a loaded machine a period can
+# be missed (JACK logs an XRun) and the recording jumps: a recording out of tune is taken again
+# only when JACK logged an XRun while it ran.
+xruns() { grep -c "XRun" "$work/jack.log" 2>/dev/null || true; }
+in_tune() { awk -v h="$1" 'BEGIN { exit !(h > 439 && h < 441) }'; }
 result=""
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  xruns_before="$(xruns)"
   rm -f "$work/out.wav"
   jack_rec -f "$work/out.wav" -d 3 -b 16 "${outs[0]}" >"$work/rec.log" 2>&1 &
   rec_pid=$!
@@ -92,11 +97,14 @@ for attempt in 1 2 3 4 5 6 7 8 9 10; do
   [ -s "$work/out.wav" ] || fail "no recording"
   result="$("$wav_pitch" "$work/out.wav" 1.0)" || fail "cannot read the recording"
   rms="$(sed -E 's/.*rms=([0-9.]+).*/\1/' <<<"$result")"
-  awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' && break
+  hz="$(sed -E 's/.*hz=([0-9.]+).*/\1/' <<<"$result")"
+  awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' || continue
+  in_tune "$hz" && break
+  [ "$(xruns)" -gt "$xruns_before" ] || break
+  echo "recording (attempt $attempt) out of tune during an XRun: $result"
 done
 echo "recording (attempt $attempt): $result"
-hz="$(sed -E 's/.*hz=([0-9.]+).*/\1/' <<<"$result")"
 awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' || fail "the recording is silent (rms $rms)"
-awk -v h="$hz" 'BEGIN { exit !(h > 439 && h < 441) }' || fail "the tone is at $hz Hz, not 440 Hz"
+in_tune "$hz" || fail "the tone is at $hz Hz, not 440 Hz"
 kill -INT "$jalv_pid" 2>/dev/null
 echo "jalv played 440 Hz"
