@@ -233,16 +233,23 @@ void ZelAudioProcessorEditor::setStandaloneKioskMode (bool on)
 //==================================================================================================
 void ZelAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff000000));
+    // Shows around the view when the host's size has another aspect ratio than the view.
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 void ZelAudioProcessorEditor::updateViewTransform()
 {
     // Before the editor has a size there is nothing to scale to (a zero scale has no inverse).
-    if (activeView == nullptr || activeView->getWidth() <= 0 || getWidth() <= 0)
+    if (activeView == nullptr || activeView->getWidth() <= 0 || activeView->getHeight() <= 0 || getWidth() <= 0 ||
+        getHeight() <= 0)
         return;
-    const auto scale = (float)((double)getWidth() / (double)activeView->getWidth());
-    activeView->setTransform (juce::AffineTransform::scale (scale));
+    // The largest scale at which the whole view fits (a host may give any size, whatever the
+    // constrainer asks for), centred on whole pixels.
+    const double scale = std::min ((double)getWidth() / (double)activeView->getWidth(),
+                                   (double)getHeight() / (double)activeView->getHeight());
+    const auto dx = std::max (0.0, std::round (((double)getWidth() - scale * activeView->getWidth()) / 2.0));
+    const auto dy = std::max (0.0, std::round (((double)getHeight() - scale * activeView->getHeight()) / 2.0));
+    activeView->setTransform (juce::AffineTransform::scale ((float)scale).translated ((float)dx, (float)dy));
 }
 
 void ZelAudioProcessorEditor::resized()

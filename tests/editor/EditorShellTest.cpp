@@ -209,6 +209,73 @@ TEST (EditorShell, ShownViewIsScaledToTheEditorWidth)
     closeEditor (*processor, editor);
 }
 
+TEST (EditorShell, HostSizeOfAnotherAspectRatioShowsTheWholeViewCentred)
+{
+    // Hosts may give the editor any size (an LV2 host's window, whatever the constrainer says):
+    // the whole view is shown at the largest scale that fits, centred, with the look-and-feel's
+    // background in the bands beside it.
+    auto processor = makeProcessor();
+    processor->setDesktopEditorSize (1);
+    auto editor = openEditor (*processor);
+    auto* view = editor->getActiveMainView();
+    ASSERT_NE (view, nullptr);
+    settle (*editor);
+    const auto background = editor->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    // The view painted alone at its own size: the colours near its four corners.
+    const auto own = zeltest::paintToImage (*view);
+    const int inset = 12;
+    const juce::Point<int> corners[] = {{inset, inset},
+                                        {view->getWidth() - 1 - inset, inset},
+                                        {inset, view->getHeight() - 1 - inset},
+                                        {view->getWidth() - 1 - inset, view->getHeight() - 1 - inset}};
+    for (const auto& c : corners)
+        ASSERT_NE (zeltest::pixelAt (own, c.x, c.y), background) << "the view's corner shows the background";
+
+    struct Case
+    {
+        int width, height;
+        bool bandsAboveAndBelow;
+    };
+    for (const Case& c : {Case{1800, 1100, true}, Case{2400, 900, false}, Case{700, 1000, true}})
+    {
+        const juce::String name = juce::String (c.width) + "x" + juce::String (c.height);
+        SCOPED_TRACE (name.toStdString());
+        editor->setSize (c.width, c.height);
+        ASSERT_EQ (sizeOf (*editor), juce::Rectangle<int> (c.width, c.height)) << "the editor refused the size";
+        settle (*editor);
+        const auto image = zeltest::paintToImage (*editor);
+        zeltest::saveSnapshot (image, "editor-host-" + name);
+
+        const double scale = std::min (c.width / 1752.0, c.height / 960.0);
+        EXPECT_NEAR (view->getTransform().mat00, scale, 1e-6);
+        EXPECT_NEAR (view->getTransform().mat11, scale, 1e-6);
+        // Whole and centred: it spans one dimension and has equal bands (to a pixel) in the other.
+        const auto shown = shownArea (*editor);
+        EXPECT_TRUE (editor->getLocalBounds().contains (shown)) << shown.toString();
+        const int before = c.bandsAboveAndBelow ? shown.getY() : shown.getX();
+        const int after = c.bandsAboveAndBelow ? c.height - shown.getBottom() : c.width - shown.getRight();
+        const int span = c.bandsAboveAndBelow ? shown.getWidth() : shown.getHeight();
+        EXPECT_GT (before, 10);
+        EXPECT_LE (std::abs (before - after), 1) << shown.toString();
+        EXPECT_GE (span, (c.bandsAboveAndBelow ? c.width : c.height) - 1) << shown.toString();
+
+        // The bands show the background; the view's corners are where the transform puts them.
+        const juce::Point<int> bands[] = {
+            c.bandsAboveAndBelow ? juce::Point<int> (c.width / 2, 2) : juce::Point<int> (2, c.height / 2),
+            c.bandsAboveAndBelow ? juce::Point<int> (c.width / 2, c.height - 3)
+                                 : juce::Point<int> (c.width - 3, c.height / 2)};
+        for (const auto& b : bands)
+            EXPECT_EQ (zeltest::pixelAt (image, b.x, b.y), background) << b.toString();
+        for (const auto& corner : corners)
+        {
+            const auto at = editor->getLocalPoint (view, corner);
+            EXPECT_EQ (zeltest::pixelAt (image, at.x, at.y), zeltest::pixelAt (own, corner.x, corner.y))
+                << corner.toString() << " shown at " << at.toString();
+        }
+    }
+    closeEditor (*processor, editor);
+}
+
 TEST (EditorShell, ViewSwitchKeepsBothViewsWithTheirPanels)
 {
     auto processor = makeProcessor();
