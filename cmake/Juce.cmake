@@ -19,6 +19,11 @@ pkg_check_modules(ZEL_JUCE_SYS REQUIRED IMPORTED_TARGET alsa freetype2 fontconfi
 pkg_check_modules(ZEL_ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(ZEL_CURL REQUIRED IMPORTED_TARGET libcurl)
 
+# The maker's homepage and e-mail address, as the plug-ins give them to hosts. Left empty, the
+# LV2 description leaves them out; the VST3 factory has fields for them that it cannot leave out.
+set(ZEL_VENDOR_URL "" CACHE STRING "The maker's homepage (https address) the plug-ins name")
+set(ZEL_VENDOR_EMAIL "" CACHE STRING "The maker's e-mail address the plug-ins name")
+
 add_library(juce_config INTERFACE)
 target_include_directories(juce_config SYSTEM INTERFACE "${ZEL_JUCE_DIR}" ${ZEL_JUCE_SYS_INCLUDE_DIRS}
                            ${ZEL_CURL_INCLUDE_DIRS})
@@ -59,8 +64,8 @@ target_compile_definitions(juce_config INTERFACE
   "JucePlugin_Name=\"ZEL3\""
   "JucePlugin_Desc=\"ZEL3\""
   "JucePlugin_Manufacturer=\"KORVANTE\""
-  "JucePlugin_ManufacturerWebsite=\"\""
-  "JucePlugin_ManufacturerEmail=\"\""
+  "JucePlugin_ManufacturerWebsite=\"${ZEL_VENDOR_URL}\""
+  "JucePlugin_ManufacturerEmail=\"${ZEL_VENDOR_EMAIL}\""
   JucePlugin_ManufacturerCode=0x4b6f7276
   JucePlugin_PluginCode=0x5a656c33
   JucePlugin_Version=1.50.91

@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev libtinyxml2-dev libssl-dev
   clang libclang-rt-14-dev
   xvfb xauth jackd2 imagemagick xdotool locales fonts-dejavu-core fonts-ipafont-gothic
-  jalv ladspa-sdk
+  jalv ladspa-sdk lv2-dev sordi
   python3 debian-archive-keyring
 )
 

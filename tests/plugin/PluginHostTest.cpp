@@ -3,12 +3,15 @@
 // several instances, the editor in a window, the first start without a wave cache.
 #include "PluginHarness.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include "support/Measure.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -194,6 +197,75 @@ TEST_P (PluginHost, StateRestoresParametersAndSoundExactly)
     EXPECT_TRUE (ra.left == rb.left && ra.right == rb.right) << "the restored instance sounds different";
 }
 
+TEST_P (PluginHost, RestoredStateReachesEveryParameterThroughTheHost)
+{
+    // After a restore the host reads the restored value of every parameter, whatever the instance
+    // held before: B (every parameter elsewhere first) reads what C (defaults first) reads after
+    // the same restore, and a parameter the restore left out or did not report differs.
+    const Format f = GetParam();
+    auto a = loadPlaying (f);
+    auto b = loadPlaying (f);
+    auto c = loadPlaying (f);
+    ASSERT_TRUE (a.instance != nullptr && b.instance != nullptr && c.instance != nullptr);
+    std::vector<int> instrument; // the instrument's parameters (not the VST3 MIDI stand-ins nor bypass)
+    for (auto* param : a->getParameters())
+        if (param != a->getBypassParameter() && !param->getName (100).startsWith ("MIDI CC "))
+            instrument.push_back (param->getParameterIndex());
+    ASSERT_EQ (instrument.size(), 227u);
+
+    // Random values (a step of a stepped parameter): a third of them for the state, all for B.
+    std::mt19937 random (11);
+    const auto randomValue = [&] (const juce::AudioProcessorParameter& param)
+    {
+        const float v = std::uniform_real_distribution<float> (0.0f, 1.0f) (random);
+        const int steps = param.getNumSteps();
+        return steps > 1 && steps < 1000 ? std::round (v * (float)(steps - 1)) / (float)(steps - 1) : v;
+    };
+    const auto& pa = a->getParameters();
+    const auto& pb = b->getParameters();
+    const auto& pc = c->getParameters();
+    for (int i : instrument)
+        if (i % 3 == 0)
+            pa[i]->setValueNotifyingHost (randomValue (*pa[i]));
+    for (int i : instrument)
+        pb[i]->setValueNotifyingHost (randomValue (*pb[i]));
+    // (The LV2 host hands parameter changes over with the next block.)
+    onOtherThread (
+        [&]
+        {
+            render (*a.instance, 512, 512, constantBlocks (512), {});
+            render (*b.instance, 512, 512, constantBlocks (512), {});
+        });
+    zeltest::pumpFor (200);
+
+    juce::MemoryBlock state;
+    onOtherThread ([&] { a->getStateInformation (state); });
+    for (auto* p : {&b, &c})
+    {
+        onOtherThread ([&] { (*p)->setStateInformation (state.getData(), (int)state.getSize()); });
+        // (The LV2 host learns the values from the blocks that follow the restore.)
+        onOtherThread ([&] { render (*p->instance, 2048, 512, constantBlocks (512), {}); });
+    }
+    zeltest::pumpFor (300);
+    onOtherThread (
+        [&]
+        {
+            render (*b.instance, 512, 512, constantBlocks (512), {});
+            render (*c.instance, 512, 512, constantBlocks (512), {});
+        });
+
+    int wrong = 0, moved = 0;
+    for (int i : instrument)
+    {
+        moved += std::abs (pc[i]->getValue() - pc[i]->getDefaultValue()) > 1e-4f ? 1 : 0;
+        if (std::abs (pb[i]->getValue() - pc[i]->getValue()) > 1e-5f && ++wrong <= 10)
+            ADD_FAILURE() << formatName (f) << ": " << pb[i]->getName (100) << " reads " << pb[i]->getValue()
+                          << " after the restore, " << pc[i]->getValue() << " in the other instance";
+    }
+    EXPECT_EQ (wrong, 0);
+    EXPECT_GT (moved, 40) << "the state kept few of the values set before it was saved";
+}
+
 TEST_P (PluginHost, AutomationFromAnotherThreadWhilePlaying)
 {
     const Format f = GetParam();
@@ -358,4 +430,104 @@ TEST (PluginFirstStart, BuildsTheWaveBankWhileTheAudioThreadRunsSilent)
     EXPECT_TRUE (sounding);
     EXPECT_GT (silentBlocks, 10) << "the bank was ready at once";
     EXPECT_TRUE (zeltest::configHome().getChildFile ("ZEL/wavecache.dat").existsAsFile());
+}
+
+//==================================================================================================
+namespace
+{
+/** The factory bank the build embeds, as written by tools/factorybank. */
+std::unique_ptr<juce::XmlElement> factoryBank()
+{
+    return juce::parseXML (juce::File (ZEL_FACTORY_BANK));
+}
+
+juce::String programName (const juce::XmlElement& program)
+{
+    if (auto* current = program.getChildByName ("CurrentProgram"))
+        if (auto* element = current->getChildByName ("ZELProgram"))
+            if (auto* name = element->getChildByName ("Name"))
+                return name->getAllSubText();
+    return {};
+}
+
+/** The digest of a program's sound: its parameters and its effect programs, as text. */
+juce::String soundDigest (const juce::XmlElement& program)
+{
+    juce::String text;
+    if (auto* current = program.getChildByName ("CurrentProgram"))
+    {
+        if (auto* element = current->getChildByName ("ZELProgram"))
+            if (auto* parameters = element->getChildByName ("Parameters"))
+                text << parameters->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        if (auto* fx = current->getChildByName ("FXProgram"))
+            text << fx->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+    return juce::MD5 (text.toUTF8()).toHexString();
+}
+
+/** The program inside an LV2 host's saved state: the plug-in's own block, the text of its state
+    property (the framework's base-64 form) in the host's Turtle. */
+std::unique_ptr<juce::XmlElement> programInLv2State (const juce::MemoryBlock& hostState)
+{
+    const auto turtle = hostState.toString();
+    const auto start = turtle.indexOf ("StateString>");
+    if (start < 0)
+        return nullptr;
+    const auto text = turtle.substring (start).fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    juce::MemoryBlock block;
+    if (!block.fromBase64Encoding (text))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+}
+} // namespace
+
+TEST (PluginPresets, AnLv2PresetLoadsTheProgramOfItsNameWhateverTheBankHolds)
+{
+    // The user's bank holds the factory programs in reverse order, the first one renamed.
+    EXPECT_TRUE (zeltest::linkSharedWaveCache());
+    const auto factory = factoryBank();
+    ASSERT_NE (factory, nullptr);
+    const int numFactory = factory->getNumChildElements();
+    ASSERT_EQ (numFactory, 128);
+    juce::XmlElement bank ("Programs");
+    for (int i = numFactory; --i >= 0;)
+        bank.addChildElement (new juce::XmlElement (*factory->getChildElement (i)));
+    if (auto* name = bank.getChildElement (0)->getChildByName ("CurrentProgram")->getChildByName ("ZELProgram")->getChildByName ("Name"))
+    {
+        name->deleteAllChildElements();
+        name->addTextElement ("Mine");
+    }
+    juce::MemoryBlock bytes;
+    {
+        juce::MemoryOutputStream out (bytes, false);
+        bank.writeTo (out);
+        out.writeByte (0); // the bank file's terminating zero byte
+    }
+    const auto file = zeltest::configHome().getChildFile ("ZEL").getChildFile ("Default.zelpresets");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto p = load (Format::lv2);
+    ASSERT_NE (p.instance, nullptr);
+    prepare (*p.instance, 48000, 512);
+    // The host lists every factory program once, in an order of its own.
+    ASSERT_EQ (p->getNumPrograms(), numFactory);
+    std::map<juce::String, const juce::XmlElement*> byName;
+    for (auto* program : factory->getChildIterator())
+        byName[programName (*program)] = program;
+    ASSERT_EQ ((int)byName.size(), numFactory) << "two factory programs share a name";
+    for (int k : {0, 1, 63, 126, 127})
+    {
+        const auto label = p->getProgramName (k);
+        SCOPED_TRACE (label.toStdString());
+        ASSERT_EQ (byName.count (label), 1u) << "a preset that no factory program names";
+        const auto& expected = *byName[label];
+        p->setCurrentProgram (k);
+        juce::MemoryBlock state;
+        p->getStateInformation (state);
+        const auto loaded = programInLv2State (state);
+        ASSERT_NE (loaded, nullptr) << "no program in the host's state";
+        EXPECT_EQ (programName (*loaded), programName (expected));
+        EXPECT_EQ (soundDigest (*loaded), soundDigest (expected));
+    }
 }
