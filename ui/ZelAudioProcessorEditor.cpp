@@ -147,9 +147,15 @@ void ZelAudioProcessorEditor::timerCallback()
 
 void ZelAudioProcessorEditor::setFixedAspectRatioOf (const juce::Component& view)
 {
+    // An LV2 host sizes the UI's window itself and the framework's wrapper fits the editor into
+    // it through the constrainer: with a fixed ratio the editor would stop short of the window's
+    // size (a band of the wrapper's black beside it). There the editor takes the host's size and
+    // the view is fitted inside it (updateViewTransform).
+    const bool hostSized = zelProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2;
     if (auto* c = getConstrainer())
-        c->setFixedAspectRatio (view.getHeight() > 0 ? (double)view.getWidth() / (double)view.getHeight()
-                                                     : 0.0);
+        c->setFixedAspectRatio (view.getHeight() > 0 && !hostSized
+                                    ? (double)view.getWidth() / (double)view.getHeight()
+                                    : 0.0);
 }
 
 //==================================================================================================

@@ -211,10 +211,10 @@ TEST (EditorShell, ShownViewIsScaledToTheEditorWidth)
 
 TEST (EditorShell, HostSizeOfAnotherAspectRatioShowsTheWholeViewCentred)
 {
-    // Hosts may give the editor any size (an LV2 host's window, whatever the constrainer says):
-    // the whole view is shown at the largest scale that fits, centred, with the look-and-feel's
-    // background in the bands beside it.
-    auto processor = makeProcessor();
+    // An LV2 host gives the UI's window any size, and the framework's wrapper fits the editor into
+    // it through the constrainer: the editor takes that size, and the whole view is shown at the
+    // largest scale that fits, centred, with the look-and-feel's background in the bands beside it.
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2);
     processor->setDesktopEditorSize (1);
     auto editor = openEditor (*processor);
     auto* view = editor->getActiveMainView();
@@ -240,7 +240,7 @@ TEST (EditorShell, HostSizeOfAnotherAspectRatioShowsTheWholeViewCentred)
     {
         const juce::String name = juce::String (c.width) + "x" + juce::String (c.height);
         SCOPED_TRACE (name.toStdString());
-        editor->setSize (c.width, c.height);
+        editor->setBoundsConstrained ({c.width, c.height}); // as the LV2 wrapper does
         ASSERT_EQ (sizeOf (*editor), juce::Rectangle<int> (c.width, c.height)) << "the editor refused the size";
         settle (*editor);
         const auto image = zeltest::paintToImage (*editor);

@@ -75,6 +75,10 @@ BlockPattern varyingBlocks (int maxBlock);
 Render render (juce::AudioPluginInstance& p, int numSamples, int maxBlock, const BlockPattern& blocks,
                const std::vector<Event>& events, int skipBlocks = 4);
 
+/** The pixels (0xffRRGGBB, rows top down) that the X server shows in the window, the windows
+    inside it included; empty when it cannot be read (WindowCapture.cpp). */
+std::vector<uint32_t> captureWindow (unsigned long window, int width, int height);
+
 /** The normalised values of every parameter. */
 std::vector<float> parameterValues (juce::AudioPluginInstance& p);
 } // namespace plugtest

@@ -344,6 +344,87 @@ TEST_P (PluginHost, EditorOpensAndClosesInAWindow)
     }
 }
 
+TEST (PluginEditorWindow, AnLv2HostsSizeOfAnotherAspectRatioShowsTheWholeInstrumentCentred)
+{
+    // The host gives the LV2 UI's window a size of another aspect ratio than the instrument's:
+    // the picture on the screen shows the whole instrument, scaled to fit and centred, with one
+    // colour in both bands beside it that is not the framework's black.
+    auto p = loadPlaying (Format::lv2);
+    ASSERT_NE (p.instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    ASSERT_TRUE (zeltest::runUntil ([&] { return editor->isShowing() && editor->getPeer() != nullptr; }, 10000));
+
+    struct Case
+    {
+        int width, height;
+        bool bandsAboveAndBelow;
+    };
+    for (const Case& c : {Case{1400, 1000, true}, Case{1900, 700, false}, Case{800, 1000, true}})
+    {
+        const juce::String name = juce::String (c.width) + "x" + juce::String (c.height);
+        SCOPED_TRACE (name.toStdString());
+        editor->setSize (c.width, c.height);
+        const auto window = (unsigned long)(juce::pointer_sized_uint)editor->getPeer()->getNativeHandle();
+        std::vector<uint32_t> pixels;
+        const auto at = [&] (int x, int y) { return pixels[(size_t)y * (size_t)c.width + (size_t)x]; };
+        // The middle of each band, and the middle of the window.
+        const juce::Point<int> bands[] = {
+            c.bandsAboveAndBelow ? juce::Point<int> (c.width / 2, 2) : juce::Point<int> (2, c.height / 2),
+            c.bandsAboveAndBelow ? juce::Point<int> (c.width / 2, c.height - 3) : juce::Point<int> (c.width - 3, c.height / 2)};
+        const double scale = std::min (c.width / 1752.0, c.height / 960.0);
+        const int length = c.bandsAboveAndBelow ? c.height : c.width;
+        const int shown = (int)std::lround ((c.bandsAboveAndBelow ? 960.0 : 1752.0) * scale);
+        const auto along = [&] (int i) { return c.bandsAboveAndBelow ? at (c.width / 2, i) : at (i, c.height / 2); };
+        uint32_t band = 0;
+        // The plug-in's UI paints on a thread of its own: wait for a picture at the new size, the
+        // instrument's frame (darker than the bands) just inside where its edges belong.
+        const bool painted = zeltest::runUntil (
+            [&]
+            {
+                pixels = captureWindow (window, c.width, c.height);
+                if (pixels.empty())
+                    return false;
+                band = at (bands[0].x, bands[0].y);
+                return band == at (bands[1].x, bands[1].y) && band != 0xff000000u &&
+                       along ((length - shown) / 2 + 4) != band && along (length - 1 - (length - shown) / 2 - 4) != band;
+            },
+            20000);
+        if (!pixels.empty())
+        {
+            juce::Image image (juce::Image::ARGB, c.width, c.height, false);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    image.setPixelAt (x, y, juce::Colour (at (x, y)));
+            juce::PNGImageFormat png;
+            const auto file = zeltest::snapshotDir().getChildFile ("plugin-lv2-editor-" + name + ".png");
+            if (auto out = file.createOutputStream(); out != nullptr && file.getParentDirectory().createDirectory())
+                png.writeImageToStream (image, *out);
+        }
+        ASSERT_TRUE (painted) << "no picture with one colour, not black, in both bands";
+
+        // The instrument's edges, measured along the middle line across the bands: centred, at
+        // the scale that fits, touching both sides of the other dimension.
+        int first = 0, last = length - 1;
+        while (first < length && along (first) == band)
+            ++first;
+        while (last >= 0 && along (last) == band)
+            --last;
+        EXPECT_NEAR (first, (length - shown) / 2, 2);
+        EXPECT_NEAR (length - 1 - last, (length - shown) / 2, 2);
+        const juce::Point<int> sides[] = {
+            c.bandsAboveAndBelow ? juce::Point<int> (1, c.height / 2) : juce::Point<int> (c.width / 2, 1),
+            c.bandsAboveAndBelow ? juce::Point<int> (c.width - 2, c.height / 2) : juce::Point<int> (c.width / 2, c.height - 2)};
+        for (const auto& side : sides)
+            EXPECT_NE (at (side.x, side.y), band) << "the instrument does not reach " << side.toString();
+    }
+    editor.reset();
+    zeltest::pumpFor (100);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::Values (Format::vst3, Format::lv2),
                           [] (const auto& info) { return std::string (formatName (info.param)); });
 
