@@ -221,15 +221,11 @@ TEST (EditorShell, HostSizeOfAnotherAspectRatioShowsTheWholeViewCentred)
     ASSERT_NE (view, nullptr);
     settle (*editor);
     const auto background = editor->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    // The view painted alone at its own size: the colours near its four corners.
-    const auto own = zeltest::paintToImage (*view);
     const int inset = 12;
     const juce::Point<int> corners[] = {{inset, inset},
                                         {view->getWidth() - 1 - inset, inset},
                                         {inset, view->getHeight() - 1 - inset},
                                         {view->getWidth() - 1 - inset, view->getHeight() - 1 - inset}};
-    for (const auto& c : corners)
-        ASSERT_NE (zeltest::pixelAt (own, c.x, c.y), background) << "the view's corner shows the background";
 
     struct Case
     {
@@ -245,6 +241,11 @@ TEST (EditorShell, HostSizeOfAnotherAspectRatioShowsTheWholeViewCentred)
         settle (*editor);
         const auto image = zeltest::paintToImage (*editor);
         zeltest::saveSnapshot (image, "editor-host-" + name);
+        // The view painted alone at its own size, in the same state (a loading overlay may still
+        // come and go): the colours near its four corners.
+        const auto own = zeltest::paintToImage (*view);
+        for (const auto& corner : corners)
+            ASSERT_NE (zeltest::pixelAt (own, corner.x, corner.y), background) << "the view's corner shows the background";
 
         const double scale = std::min (c.width / 1752.0, c.height / 960.0);
         EXPECT_NEAR (view->getTransform().mat00, scale, 1e-6);
