@@ -18,12 +18,14 @@ const juce::String presetUriBase = pluginUri + ":preset";
 
 juce::String turtleString (const juce::String& text)
 {
-    return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"").replace ("\n", "\\n").replace ("\r", "\\r") + "\"";
+    return "\"" +
+           text.replace ("\\", "\\\\").replace ("\"", "\\\"").replace ("\n", "\\n").replace ("\r", "\\r") +
+           "\"";
 }
 
 /** Replaces every occurrence of from (there must be one) with to; notes a miss in problems. */
-void replaceAll (juce::String& text, const juce::String& from, const juce::String& to, juce::StringArray& problems,
-                 const juce::String& file)
+void replaceAll (juce::String& text, const juce::String& from, const juce::String& to,
+                 juce::StringArray& problems, const juce::String& file)
 {
     if (!text.contains (from))
         problems.add (file + ": the framework's writer no longer writes " + turtleString (from));
@@ -42,8 +44,9 @@ std::vector<Preset> factoryPresets()
 {
     std::vector<Preset> presets;
     const auto* resource = zelres::find ("FactoryPresets.xml");
-    const auto bank = resource != nullptr ? juce::parseXML (juce::String::fromUTF8 (resource->data, resource->size))
-                                          : nullptr;
+    const auto bank = resource != nullptr
+                          ? juce::parseXML (juce::String::fromUTF8 (resource->data, resource->size))
+                          : nullptr;
     if (bank == nullptr)
         return presets;
     for (const auto* program : bank->getChildIterator())
@@ -55,7 +58,8 @@ std::vector<Preset> factoryPresets()
                     name = nameElement->getAllSubText();
         juce::MemoryBlock block;
         hoststate::writeBlock (*program, block);
-        presets.push_back ({presetUriBase + juce::String ((int)presets.size() + 1), name, block.toBase64Encoding()});
+        presets.push_back (
+            {presetUriBase + juce::String ((int)presets.size() + 1), name, block.toBase64Encoding()});
     }
     return presets;
 }
@@ -85,17 +89,19 @@ juce::Result finishTurtle (juce::AudioProcessor&, const juce::File& libraryPath)
     {
         const auto& preset = presets[i];
         const auto fileName = juce::String (i + 1).paddedLeft ('0', 3) + ".ttl";
-        const juce::String head = "<" + preset.uri + ">\n"
-                                  "\ta pset:Preset ;\n"
-                                  "\tlv2:appliesTo <" + pluginUri + "> ;\n"
-                                  "\trdfs:label " + turtleString (preset.label) + " ;\n";
+        juce::String head;
+        head << "<" << preset.uri << ">\n"
+             << "\ta pset:Preset ;\n"
+             << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
+             << "\trdfs:label " << turtleString (preset.label) << " ;\n";
         listing << "\n" << head << "\trdfs:seeAlso <presets/" << fileName << "> .\n";
         write (presetFolder.getChildFile (fileName),
                "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n" +
-                   head + "\tstate:state [\n\t\t<" + stateProperty + "> " + turtleString (preset.state) + "\n\t] .\n",
+                   head + "\tstate:state [\n\t\t<" + stateProperty + "> " + turtleString (preset.state) +
+                   "\n\t] .\n",
                problems);
     }
 
@@ -116,12 +122,13 @@ juce::Result finishTurtle (juce::AudioProcessor&, const juce::File& libraryPath)
         dsp = dsp.replace (field, "");
     const juce::String email (JucePlugin_ManufacturerEmail);
     if (email.isNotEmpty() && !email.startsWith ("mailto:"))
-        replaceAll (dsp, "\t\tfoaf:mbox <" + email + "> ;\n", "\t\tfoaf:mbox <mailto:" + email + "> ;\n", problems,
-                    "dsp.ttl");
+        replaceAll (dsp, "\t\tfoaf:mbox <" + email + "> ;\n", "\t\tfoaf:mbox <mailto:" + email + "> ;\n",
+                    problems, "dsp.ttl");
     // Port properties describe ports: the parameters keep their scale points without them.
     replaceAll (dsp, "\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n", "", problems, "dsp.ttl");
     replaceAll (dsp, "\tlv2:portProperty lv2:enumeration ;\n", "", problems, "dsp.ttl");
-    replaceAll (dsp, "\ta lv2:InstrumentPlugin ;\n", "\ta lv2:InstrumentPlugin , doap:Project ;\n", problems, "dsp.ttl");
+    replaceAll (dsp, "\ta lv2:InstrumentPlugin ;\n", "\ta lv2:InstrumentPlugin , doap:Project ;\n", problems,
+                "dsp.ttl");
     dsp << "\n<" << stateProperty << ">\n"
         << "\ta rdf:Property ;\n"
         << "\trdfs:label \"state\" ;\n"
@@ -137,7 +144,8 @@ juce::Result finishTurtle (juce::AudioProcessor&, const juce::File& libraryPath)
         auto ui = uiFile.loadFileAsString();
         replaceAll (ui, "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;\n",
                     "\t\topts:interface ,\n\t\tui:resize ;\n", problems, "ui.ttl");
-        replaceAll (ui, "\t\topts:interface ,\n\t\topts:options ;\n", "\t\topts:options ;\n", problems, "ui.ttl");
+        replaceAll (ui, "\t\topts:interface ,\n\t\topts:options ;\n", "\t\topts:options ;\n", problems,
+                    "ui.ttl");
         write (uiFile, ui, problems);
     }
 

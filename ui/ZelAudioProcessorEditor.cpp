@@ -153,9 +153,8 @@ void ZelAudioProcessorEditor::setFixedAspectRatioOf (const juce::Component& view
     // the view is fitted inside it (updateViewTransform).
     const bool hostSized = zelProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2;
     if (auto* c = getConstrainer())
-        c->setFixedAspectRatio (view.getHeight() > 0 && !hostSized
-                                    ? (double)view.getWidth() / (double)view.getHeight()
-                                    : 0.0);
+        c->setFixedAspectRatio (
+            view.getHeight() > 0 && !hostSized ? (double)view.getWidth() / (double)view.getHeight() : 0.0);
 }
 
 //==================================================================================================
@@ -246,15 +245,16 @@ void ZelAudioProcessorEditor::paint (juce::Graphics& g)
 void ZelAudioProcessorEditor::updateViewTransform()
 {
     // Before the editor has a size there is nothing to scale to (a zero scale has no inverse).
-    if (activeView == nullptr || activeView->getWidth() <= 0 || activeView->getHeight() <= 0 || getWidth() <= 0 ||
-        getHeight() <= 0)
+    if (activeView == nullptr || activeView->getWidth() <= 0 || activeView->getHeight() <= 0 ||
+        getWidth() <= 0 || getHeight() <= 0)
         return;
     // The largest scale at which the whole view fits (a host may give any size, whatever the
     // constrainer asks for), centred on whole pixels.
     const double scale = std::min ((double)getWidth() / (double)activeView->getWidth(),
                                    (double)getHeight() / (double)activeView->getHeight());
     const auto dx = std::max (0.0, std::round (((double)getWidth() - scale * activeView->getWidth()) / 2.0));
-    const auto dy = std::max (0.0, std::round (((double)getHeight() - scale * activeView->getHeight()) / 2.0));
+    const auto dy =
+        std::max (0.0, std::round (((double)getHeight() - scale * activeView->getHeight()) / 2.0));
     activeView->setTransform (juce::AffineTransform::scale ((float)scale).translated ((float)dx, (float)dy));
 }
 

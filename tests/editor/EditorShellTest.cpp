@@ -237,7 +237,8 @@ TEST (EditorShell, HostSizeOfAnotherAspectRatioShowsTheWholeViewCentred)
         const juce::String name = juce::String (c.width) + "x" + juce::String (c.height);
         SCOPED_TRACE (name.toStdString());
         editor->setBoundsConstrained ({c.width, c.height}); // as the LV2 wrapper does
-        ASSERT_EQ (sizeOf (*editor), juce::Rectangle<int> (c.width, c.height)) << "the editor refused the size";
+        ASSERT_EQ (sizeOf (*editor), juce::Rectangle<int> (c.width, c.height))
+            << "the editor refused the size";
         settle (*editor);
         const auto image = zeltest::paintToImage (*editor);
         zeltest::saveSnapshot (image, "editor-host-" + name);
@@ -245,7 +246,8 @@ TEST (EditorShell, HostSizeOfAnotherAspectRatioShowsTheWholeViewCentred)
         // come and go): the colours near its four corners.
         const auto own = zeltest::paintToImage (*view);
         for (const auto& corner : corners)
-            ASSERT_NE (zeltest::pixelAt (own, corner.x, corner.y), background) << "the view's corner shows the background";
+            ASSERT_NE (zeltest::pixelAt (own, corner.x, corner.y), background)
+                << "the view's corner shows the background";
 
         const double scale = std::min (c.width / 1752.0, c.height / 960.0);
         EXPECT_NEAR (view->getTransform().mat00, scale, 1e-6);

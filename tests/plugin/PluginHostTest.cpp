@@ -356,7 +356,8 @@ TEST (PluginEditorWindow, AnLv2HostsSizeOfAnotherAspectRatioShowsTheWholeInstrum
     editor->addToDesktop (0);
     editor->setTopLeftPosition (0, 0);
     editor->setVisible (true);
-    ASSERT_TRUE (zeltest::runUntil ([&] { return editor->isShowing() && editor->getPeer() != nullptr; }, 10000));
+    ASSERT_TRUE (
+        zeltest::runUntil ([&] { return editor->isShowing() && editor->getPeer() != nullptr; }, 10000));
 
     struct Case
     {
@@ -374,11 +375,13 @@ TEST (PluginEditorWindow, AnLv2HostsSizeOfAnotherAspectRatioShowsTheWholeInstrum
         // The middle of each band, and the middle of the window.
         const juce::Point<int> bands[] = {
             c.bandsAboveAndBelow ? juce::Point<int> (c.width / 2, 2) : juce::Point<int> (2, c.height / 2),
-            c.bandsAboveAndBelow ? juce::Point<int> (c.width / 2, c.height - 3) : juce::Point<int> (c.width - 3, c.height / 2)};
+            c.bandsAboveAndBelow ? juce::Point<int> (c.width / 2, c.height - 3)
+                                 : juce::Point<int> (c.width - 3, c.height / 2)};
         const double scale = std::min (c.width / 1752.0, c.height / 960.0);
         const int length = c.bandsAboveAndBelow ? c.height : c.width;
         const int shown = (int)std::lround ((c.bandsAboveAndBelow ? 960.0 : 1752.0) * scale);
-        const auto along = [&] (int i) { return c.bandsAboveAndBelow ? at (c.width / 2, i) : at (i, c.height / 2); };
+        const auto along = [&] (int i)
+        { return c.bandsAboveAndBelow ? at (c.width / 2, i) : at (i, c.height / 2); };
         uint32_t band = 0;
         // The plug-in's UI paints on a thread of its own: wait for a picture at the new size, the
         // instrument's frame (darker than the bands) just inside where its edges belong.
@@ -390,7 +393,8 @@ TEST (PluginEditorWindow, AnLv2HostsSizeOfAnotherAspectRatioShowsTheWholeInstrum
                     return false;
                 band = at (bands[0].x, bands[0].y);
                 return band == at (bands[1].x, bands[1].y) && band != 0xff000000u &&
-                       along ((length - shown) / 2 + 4) != band && along (length - 1 - (length - shown) / 2 - 4) != band;
+                       along ((length - shown) / 2 + 4) != band &&
+                       along (length - 1 - (length - shown) / 2 - 4) != band;
             },
             20000);
         if (!pixels.empty())
@@ -401,7 +405,8 @@ TEST (PluginEditorWindow, AnLv2HostsSizeOfAnotherAspectRatioShowsTheWholeInstrum
                     image.setPixelAt (x, y, juce::Colour (at (x, y)));
             juce::PNGImageFormat png;
             const auto file = zeltest::snapshotDir().getChildFile ("plugin-lv2-editor-" + name + ".png");
-            if (auto out = file.createOutputStream(); out != nullptr && file.getParentDirectory().createDirectory())
+            if (auto out = file.createOutputStream();
+                out != nullptr && file.getParentDirectory().createDirectory())
                 png.writeImageToStream (image, *out);
         }
         ASSERT_TRUE (painted) << "no picture with one colour, not black, in both bands";
@@ -417,7 +422,8 @@ TEST (PluginEditorWindow, AnLv2HostsSizeOfAnotherAspectRatioShowsTheWholeInstrum
         EXPECT_NEAR (length - 1 - last, (length - shown) / 2, 2);
         const juce::Point<int> sides[] = {
             c.bandsAboveAndBelow ? juce::Point<int> (1, c.height / 2) : juce::Point<int> (c.width / 2, 1),
-            c.bandsAboveAndBelow ? juce::Point<int> (c.width - 2, c.height / 2) : juce::Point<int> (c.width / 2, c.height - 2)};
+            c.bandsAboveAndBelow ? juce::Point<int> (c.width - 2, c.height / 2)
+                                 : juce::Point<int> (c.width / 2, c.height - 2)};
         for (const auto& side : sides)
             EXPECT_NE (at (side.x, side.y), band) << "the instrument does not reach " << side.toString();
     }
@@ -554,7 +560,9 @@ std::unique_ptr<juce::XmlElement> programInLv2State (const juce::MemoryBlock& ho
     const auto start = turtle.indexOf ("StateString>");
     if (start < 0)
         return nullptr;
-    const auto text = turtle.substring (start).fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    const auto text = turtle.substring (start)
+                          .fromFirstOccurrenceOf ("\"", false, false)
+                          .upToFirstOccurrenceOf ("\"", false, false);
     juce::MemoryBlock block;
     if (!block.fromBase64Encoding (text))
         return nullptr;
@@ -573,7 +581,10 @@ TEST (PluginPresets, AnLv2PresetLoadsTheProgramOfItsNameWhateverTheBankHolds)
     juce::XmlElement bank ("Programs");
     for (int i = numFactory; --i >= 0;)
         bank.addChildElement (new juce::XmlElement (*factory->getChildElement (i)));
-    if (auto* name = bank.getChildElement (0)->getChildByName ("CurrentProgram")->getChildByName ("ZELProgram")->getChildByName ("Name"))
+    if (auto* name = bank.getChildElement (0)
+                         ->getChildByName ("CurrentProgram")
+                         ->getChildByName ("ZELProgram")
+                         ->getChildByName ("Name"))
     {
         name->deleteAllChildElements();
         name->addTextElement ("Mine");

@@ -16,12 +16,14 @@ std::vector<uint32_t> captureWindow (unsigned long window, int width, int height
     if (display == nullptr)
         return pixels;
     XSync (display, False);
-    if (XImage* image = XGetImage (display, (Window)window, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap))
+    if (XImage* image =
+            XGetImage (display, (Window)window, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap))
     {
         pixels.resize ((size_t)width * (size_t)height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                pixels[(size_t)y * (size_t)width + (size_t)x] = 0xff000000u | ((uint32_t)XGetPixel (image, x, y) & 0xffffffu);
+                pixels[(size_t)y * (size_t)width + (size_t)x] =
+                    0xff000000u | ((uint32_t)XGetPixel (image, x, y) & 0xffffffu);
         XDestroyImage (image);
     }
     XCloseDisplay (display);
