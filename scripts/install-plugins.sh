@@ -3,18 +3,18 @@
 #   bash scripts/install-plugins.sh            # ~/.lv2/ZEL3.lv2 and ~/.vst3/ZEL3.vst3
 #   bash scripts/install-plugins.sh --system   # /usr/local/lib/lv2 and /usr/local/lib/vst3 (sudo)
 # Options (after --system or alone):
-#   --prefix DIR    with --system: DIR/lib/lv2 and DIR/lib/vst3 instead of /usr/local/...
+#   --prefix DIR    a system install into DIR/lib/lv2 and DIR/lib/vst3 instead of /usr/local/...
 #   --bundles DIR   install the bundles already built in DIR (ZEL3.lv2, ZEL3.vst3); no build
 # Safe to run again: an installed bundle is replaced as a whole, nothing else is touched.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-usage() { echo "usage: $0 [--system [--prefix DIR]] [--bundles DIR]" >&2; exit 2; }
+usage() { echo "usage: $0 [--system] [--prefix DIR] [--bundles DIR]" >&2; exit 2; }
 system=0 prefix=/usr/local bundles=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --system) system=1 ;;
-    --prefix) [ $# -ge 2 ] || usage; prefix="$2"; shift ;;
+    --prefix) [ $# -ge 2 ] || usage; system=1 prefix="$2"; shift ;;
     --bundles) [ $# -ge 2 ] || usage; bundles="$2"; shift ;;
     *) usage ;;
   esac
