@@ -134,6 +134,9 @@ void unshareLocked (Storage& s) noexcept
 class LeaseWatcher
 {
 public:
+    // At exit (or when the library is unloaded) with a bank still held, the thread is stopped.
+    ~LeaseWatcher() { stop(); }
+
     /** The watcher's thread id, starting it if needed; 0 when it cannot run. */
     pid_t ensureRunning() noexcept
     {
