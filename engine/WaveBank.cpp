@@ -2,11 +2,10 @@
 #include "engine/WaveBank.h"
 
 #include "engine/EnginePaths.h"
+#include "engine/WaveBankStorage.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <sys/mman.h>
+#include <new>
 
 void WaveBank::computeHarmonicCounts (double rate)
 {
@@ -37,23 +36,19 @@ bool WaveBank::allocateWaveTables()
         return false;
 
     const int32_t n = 59 * distinctCount + 1;
-    const size_t bytes = (size_t)n * tableSize * sizeof (float);
-    // Huge-page aligned, so the kernel can back the 200 MB with few pages (faster first touch).
-    constexpr size_t hugePage = size_t (2) << 20;
-    const size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
-    void* memory = std::aligned_alloc (hugePage, rounded);
-    if (memory == nullptr)
+    // Zero-filled private pages laid out as the cache file is, so that a verified cache can later
+    // take their place at the same addresses (see WaveBankStorage.h).
+    float* samples = wavebank::allocateStorage ((size_t)n * tableSize * sizeof (float));
+    if (samples == nullptr)
         return false;
-    ::madvise (memory, rounded, MADV_HUGEPAGE);
-    std::memset (memory, 0, bytes);
 
     wavePointers = new (std::nothrow) float*[(size_t)numWaves * numNotes]();
     if (wavePointers == nullptr)
     {
-        std::free (memory);
+        wavebank::releaseStorage();
         return false;
     }
-    sampleBuffer = static_cast<float*> (memory);
+    sampleBuffer = samples;
     tableCount = n;
     sawSection = sampleBuffer;
     triangleSection = sampleBuffer + (size_t)distinctCount * tableSize;
@@ -67,7 +62,7 @@ void WaveBank::releaseWaveTables()
     ready.store (false, std::memory_order_release);
     delete[] wavePointers;
     wavePointers = nullptr;
-    std::free (sampleBuffer);
+    wavebank::releaseStorage();
     sampleBuffer = nullptr;
     sawSection = triangleSection = sineTable = additiveSection = nullptr;
     tableCount = 0;
@@ -108,7 +103,10 @@ bool WaveBank::initialise (double rate, std::atomic<bool>& counted)
     generateBasicWaves();
     generateDwgsWaves();
     setWaveStatusText ("Saving to cache...");
-    saveWaveCache();
+    // From memory until the cache is written; from then on the cache's pages, shared with every
+    // process that loads it.
+    if (saveWaveCache())
+        loadWave (true);
     return true;
 }
 

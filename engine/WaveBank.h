@@ -41,7 +41,7 @@ struct WaveBank
     static inline int32_t distinctCount = 0;          // C
     static inline int32_t tableCount = 0;             // N = 59 C + 1
     static inline float** wavePointers = nullptr;     // numWaves * numNotes, wave-major
-    static inline float* sampleBuffer = nullptr;      // N * tableSize floats
+    static inline float* sampleBuffer = nullptr;      // N * tableSize floats (WaveBankStorage.h)
     static inline float* sawSection = nullptr;
     static inline float* triangleSection = nullptr;
     static inline float* sineTable = nullptr;
@@ -61,7 +61,11 @@ struct WaveBank
     static bool allocateWaveTables();
     static void generateBasicWaves (unsigned threads = 0); // 0: one per hardware thread
     static void generateDwgsWaves (unsigned threads = 0);
-    static bool loadWave();
+    /** Reads the cache into the bank: its own pages when they can be mapped safely (see
+        WaveBankStorage.h), else a private copy. With shareOnly (for a process that built the
+        bank and has written the cache) only the cache's pages may replace the bank in memory,
+        when they hold the same bank; nothing is reported, and the bank stays as it is otherwise. */
+    static bool loadWave (bool shareOnly = false);
     /** Writes the cache, then its checksum file (both replaced atomically). */
     static bool saveWaveCache();
     /** The checksum of the bank in memory as the cache's checksum file records it. */

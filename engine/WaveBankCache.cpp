@@ -23,6 +23,7 @@
 #include "engine/EnginePaths.h"
 #include "engine/WaveBank.h"
 #include "engine/WaveBankParallel.h"
+#include "engine/WaveBankStorage.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ constexpr uint32_t headerTail = 16 + offsetCount * 4;                    // 4609
 constexpr uint32_t bytesPerTable = WaveBank::tableSize * sizeof (float); // 32768
 
 constexpr size_t headerBytes = 24 + offsetCount * 4; // 46104: where the samples start
+static_assert (headerBytes == wavebank::cacheHeaderBytes, "the bank's region is laid out as the file");
 constexpr size_t readSlice = 65536;                  // floats (256 KiB) per read
 constexpr unsigned loadThreads = 4;                  // a few readers copy from the page cache at once
 
@@ -125,43 +127,58 @@ uint64_t combineChecksums (uint64_t offsets, const std::vector<uint64_t>& slices
     return h;
 }
 
-/** Reads count floats that follow the header into out, in parallel slices that each thread
-    checks and sums while they are still in its cache (sums receives one checksum per slice);
-    finite is false when a sample is inf or NaN. Returns false when the file ends early. */
-bool readSamples (FILE* f, float* out, size_t count, bool& finite, std::vector<uint64_t>& sums)
+/** Checks and sums count samples in parallel slices, each while it is still in its thread's
+    cache: slice(first, length) gives the slice's floats, or nullptr when they cannot be had. sums
+    receives one checksum per slice; finite is false when a sample is inf or NaN. Returns false
+    when a slice could not be had. */
+template <typename Slice>
+bool sumSlices (size_t count, bool& finite, std::vector<uint64_t>& sums, Slice slice)
 {
-    const int fd = ::fileno (f);
     const size_t slices = (count + readSlice - 1) / readSlice;
     sums.assign (slices, 0);
     std::atomic<bool> complete{true}, allSamplesFinite{true};
     wavebank::parallelFor ((int)slices, loadThreads,
-                           [&] (int slice)
+                           [&] (int index)
                            {
-                               const size_t first = (size_t)slice * readSlice;
-                               const size_t length = std::min (readSlice, count - first) * sizeof (float);
-                               auto* target = reinterpret_cast<char*> (out + first);
-                               off_t at = (off_t)(headerBytes + first * sizeof (float));
-                               for (size_t got = 0; got < length;)
+                               const size_t first = (size_t)index * readSlice;
+                               const size_t length = std::min (readSlice, count - first);
+                               const float* data = slice (first, length);
+                               if (data == nullptr)
                                {
-                                   const ssize_t r =
-                                       ::pread (fd, target + got, length - got, at + (off_t)got);
-                                   if (r < 0 && errno == EINTR)
-                                       continue;
-                                   if (r <= 0)
-                                   {
-                                       complete.store (false, std::memory_order_relaxed);
-                                       return;
-                                   }
-                                   got += (size_t)r;
+                                   complete.store (false, std::memory_order_relaxed);
+                                   return;
                                }
                                bool sliceFinite = true;
-                               sums[(size_t)slice] =
-                                   laneChecksum<true> (out + first, length / sizeof (float), &sliceFinite);
+                               sums[(size_t)index] = laneChecksum<true> (data, length, &sliceFinite);
                                if (!sliceFinite)
                                    allSamplesFinite.store (false, std::memory_order_relaxed);
                            });
     finite = allSamplesFinite.load();
     return complete.load();
+}
+
+/** Reads count floats that follow the header into out (see sumSlices). Returns false when the
+    file ends early. */
+bool readSamples (FILE* f, float* out, size_t count, bool& finite, std::vector<uint64_t>& sums)
+{
+    const int fd = ::fileno (f);
+    return sumSlices (count, finite, sums,
+                      [&] (size_t first, size_t length) -> const float*
+                      {
+                          auto* target = reinterpret_cast<char*> (out + first);
+                          const size_t bytes = length * sizeof (float);
+                          const off_t at = (off_t)(headerBytes + first * sizeof (float));
+                          for (size_t got = 0; got < bytes;)
+                          {
+                              const ssize_t r = ::pread (fd, target + got, bytes - got, at + (off_t)got);
+                              if (r < 0 && errno == EINTR)
+                                  continue;
+                              if (r <= 0)
+                                  return nullptr;
+                              got += (size_t)r;
+                          }
+                          return out + first;
+                      });
 }
 
 struct FileCloser
@@ -237,8 +254,16 @@ bool writeU32 (FILE* f, uint32_t value)
 }
 } // namespace
 
-bool WaveBank::loadWave()
+bool WaveBank::loadWave (bool shareOnly)
 {
+    using namespace wavebank;
+    // Sharing a bank built here: only the cache's own pages may replace it, and nothing is said.
+    auto failLoad = [shareOnly] (const char* reason) { return shareOnly ? false : ::failLoad (reason); };
+    auto setWaveStatusText = [shareOnly] (const char* text)
+    {
+        if (!shareOnly)
+            ::setWaveStatusText (text);
+    };
     const int32_t n = tableCount;
     if (n == 0 || sampleBuffer == nullptr || wavePointers == nullptr)
         return failLoad ("# of total waveforms is 0.");
@@ -289,9 +314,19 @@ bool WaveBank::loadWave()
         if (offset < 0 || offset > lastTable)
             return failLoad ("offset out of range.");
 
+    // The file's own pages when they can be guarded against change (WaveBankStorage.h), checked
+    // where they lie; otherwise a private copy, checked as it is read.
+    const size_t count = (size_t)n * tableSize;
+    const uint64_t fileBytes = (uint64_t)headerBytes + (uint64_t)n * bytesPerTable;
+    MappedCache mapped = MappedCache::map (::fileno (f), (size_t)fileBytes);
     bool samplesFinite = true;
     std::vector<uint64_t> sliceSums;
-    if (!readSamples (f, sampleBuffer, (size_t)n * tableSize, samplesFinite, sliceSums))
+    if (mapped)
+        sumSlices (count, samplesFinite, sliceSums,
+                   [&] (size_t first, size_t) { return mapped.samples() + first; });
+    else if (shareOnly)
+        return false;
+    else if (!readSamples (f, sampleBuffer, count, samplesFinite, sliceSums))
         return failLoad ("Failed to read wave data.");
     if (!samplesFinite)
         return failLoad ("wave data is not finite.");
@@ -299,7 +334,7 @@ bool WaveBank::loadWave()
     const uint64_t checksum =
         combineChecksums (laneChecksum<false> (offsets, offsetCount, nullptr), sliceSums);
     uint64_t stored = 0;
-    if (!readStoredChecksum ((uint64_t)headerBytes + (uint64_t)n * bytesPerTable, stored))
+    if (!readStoredChecksum (fileBytes, stored))
     {
         setWaveStatusText ("Wave cache not verified: rebuilding...");
         return failLoad ("checksum file missing or not valid.");
@@ -310,6 +345,13 @@ bool WaveBank::loadWave()
         return failLoad ("checksum mismatch.");
     }
 
+    if (mapped && !mapped.adopt())
+    {
+        if (shareOnly)
+            return false;
+        // The verified pages, copied while the lease still holds them.
+        std::memcpy (sampleBuffer, mapped.samples(), count * sizeof (float));
+    }
     for (int32_t i = 0; i < offsetCount; ++i)
         wavePointers[i] = sampleBuffer + offsets[i];
     return true;

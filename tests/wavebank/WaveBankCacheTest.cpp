@@ -124,6 +124,8 @@ TEST (WaveBankCache, RoundTripIsBitIdenticalAndTheFileHasTheDocumentedLayout)
         ASSERT_TRUE (WaveBank::isReady());
         EXPECT_STREQ (WaveBank::waveStatusText, "Saving to cache...");
         built = wavetest::bankHash();
+        // Built in memory; once the cache is written, the bank is its pages.
+        EXPECT_EQ (wavetest::backingFile (WaveBank::sampleBuffer), path);
 
         struct stat st
         {
@@ -165,6 +167,7 @@ TEST (WaveBankCache, RoundTripIsBitIdenticalAndTheFileHasTheDocumentedLayout)
         EXPECT_EQ (out.finish(), "");
         EXPECT_STREQ (WaveBank::waveStatusText, "");
         EXPECT_EQ (wavetest::bankHash(), built);
+        EXPECT_EQ (wavetest::backingFile (WaveBank::sampleBuffer), path);
     }
 
     // Any version is accepted.

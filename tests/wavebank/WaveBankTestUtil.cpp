@@ -5,6 +5,29 @@
 
 namespace wavetest
 {
+std::string backingFile (const void* p)
+{
+    const auto at = reinterpret_cast<uintptr_t> (p);
+    FILE* maps = std::fopen ("/proc/self/maps", "re");
+    if (maps == nullptr)
+        return "?";
+    std::string found = "?";
+    char line[4096];
+    while (std::fgets (line, sizeof line, maps) != nullptr)
+    {
+        unsigned long begin = 0, end = 0;
+        int pathAt = 0;
+        if (std::sscanf (line, "%lx-%lx %*s %*s %*s %*s %n", &begin, &end, &pathAt) < 2 || at < begin || at >= end)
+            continue;
+        found = line + pathAt;
+        while (!found.empty() && (found.back() == '\n' || found.back() == ' '))
+            found.pop_back();
+        break;
+    }
+    std::fclose (maps);
+    return found;
+}
+
 std::vector<unsigned char> readFile (const std::string& path)
 {
     std::vector<unsigned char> bytes;

@@ -72,6 +72,9 @@ inline std::string cachePathOfThisProcess()
     return std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL/wavecache.dat";
 }
 
+/** The file whose pages back the address p, as /proc/self/maps names it; "" for anonymous memory. */
+std::string backingFile (const void* p);
+
 std::vector<unsigned char> readFile (const std::string& path);
 bool writeFile (const std::string& path, const std::vector<unsigned char>& bytes);
 } // namespace wavetest
