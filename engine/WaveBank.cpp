@@ -105,10 +105,12 @@ bool WaveBank::initialise (double rate, std::atomic<bool>& counted)
         setWaveStatusText ("");
         return true;
     }
+    building.store (true, std::memory_order_relaxed);
     generateBasicWaves();
     generateDwgsWaves();
     setWaveStatusText ("Saving to cache...");
     saveWaveCache();
+    building.store (false, std::memory_order_relaxed);
     return true;
 }
 
