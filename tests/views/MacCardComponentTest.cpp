@@ -471,22 +471,32 @@ TEST (MacCardComponent, TheLoadingMessageCoversNoSectionTitle)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
+bool loaderHeldForAFewTicks = true;
+
 TEST (MacCardComponent, AWarmStartNeverShowsTheOneTimeSetupText)
 {
-    // A process whose first processor reads the tables from a valid cache (the shared one): from
-    // the card's first frame until the overlay goes, the build phase never comes and the message
+    // A process whose first processor reads the tables from a valid cache (the shared one). The
+    // card is made at once; so that it gets its overlay even when the read is over first, the
+    // overlay is held for a few ticks (its text still follows the real build query). From the
+    // card's first frame until the overlay goes, the build phase never comes and the message
     // never says "one-time setup".
     ZelLookAndFeel lookAndFeel;
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     {
         ASSERT_TRUE (zeltest::linkSharedWaveCache());
+        const auto realQuery = MacCardComponent::isLoaderRunning;
+        MacCardComponent::isLoaderRunning = [] (const ZelAudioProcessor& p)
+        { return loaderHeldForAFewTicks || p.isLoading(); };
         auto processor = std::make_unique<ZelAudioProcessor>();
         MacCardComponent card (*processor);
+        ASSERT_NE (card.getLoadingOverlay(), nullptr);
         bool built = false;
+        int ticks = 0;
         juce::StringArray shown;
         const auto look = [&]
         {
             built = built || ZelAudioProcessor::isBuildingWaveTables();
+            loaderHeldForAFewTicks = ++ticks < 5;
             card.timerCallback();
             if (auto* overlay = card.getLoadingOverlay(); overlay != nullptr && overlay->isVisible())
                 shown.addIfNotAlreadyThere (overlayMessage (*overlay)->getText());
@@ -494,7 +504,9 @@ TEST (MacCardComponent, AWarmStartNeverShowsTheOneTimeSetupText)
         };
         ASSERT_TRUE (zeltest::runUntil (look, 60000));
         EXPECT_FALSE (built);
+        EXPECT_TRUE (shown.contains (LoadingComponent::readingText())) << shown.joinIntoString (" | ");
         EXPECT_FALSE (shown.contains (LoadingComponent::buildingText())) << shown.joinIntoString (" | ");
+        MacCardComponent::isLoaderRunning = realQuery;
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
