@@ -340,9 +340,11 @@ TEST (EditorShell, AFitLimitGivesTheLargestSizeOfTheViewThatFitsAndRecordsTheSiz
         {true, 2, 1000, 600, {568, 320}},
         {true, 1, 1000, 600, {568, 320}},
     };
+    // One processor for every case, its tables loaded first.
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    ASSERT_TRUE (zeltest::runUntil ([&] { return !processor->isLoading(); }, 120000));
     for (const auto& c : cases)
     {
-        auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
         processor->setMobileEditor (c.mobile);
         processor->setMobileEditorSize (c.mobileSize);
         auto editor = openEditor (*processor);
@@ -355,7 +357,8 @@ TEST (EditorShell, AFitLimitGivesTheLargestSizeOfTheViewThatFitsAndRecordsTheSiz
     }
 
     // Sizes asked for later go through the limit too: a restored size and a size step.
-    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    processor->setMobileEditor (false);
+    processor->setDesktopEditorSize (5);
     auto editor = openEditor (*processor);
     editor->setFitLimit (1366, 742);
     editor->setPendingSize (1460, 800);
