@@ -7,8 +7,10 @@
 #include "processor/DamagedFiles.h"
 #include "processor/UserMessages.h"
 #include "processor/ZelAudioProcessor.h"
+#include "ui/ZelAudioProcessorEditor.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -132,6 +134,7 @@ ZelStandAloneApp::ZelStandAloneApp()
 
 ZelStandAloneApp::~ZelStandAloneApp()
 {
+    windowKeeper = nullptr;
     mainWindow = nullptr;
     windowlessHolder = nullptr;
     saveWatch = nullptr;
@@ -203,16 +206,111 @@ void ZelStandAloneApp::initialise (const juce::String&)
         break;
     }
 
-    // The command line of the first launch is not interpreted.
     mainWindow.reset (createWindow());
     if (mainWindow != nullptr)
     {
-        // Always centred, whatever position the window restored.
-        mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+        placeMainWindow (false);
+        windowKeeper = std::make_unique<WindowKeeper> (*this, *mainWindow);
         mainWindow->setVisible (true);
     }
     else
         windowlessHolder = createPluginHolder();
+
+    probeSettingsFolders();
+
+    // A program file named on the command line is opened as a later launch's would be, now that
+    // the processor has loaded its bank and restored its state.
+    anotherInstanceStarted (
+        commandline::forHandOver (getCommandLineParameterArray(), juce::File::getCurrentWorkingDirectory()));
+}
+
+/** Keeps the main window wholly on its display when its size changes later (a view switch, or the
+    sizes of a restored state, which come after the window is placed). Message thread. */
+class ZelStandAloneApp::WindowKeeper final : private juce::ComponentListener
+{
+public:
+    WindowKeeper (ZelStandAloneApp& a, juce::Component& w) : app (a), window (w) { window.addComponentListener (this); }
+    ~WindowKeeper() override { window.removeComponentListener (this); }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            app.placeMainWindow (true);
+    }
+
+    ZelStandAloneApp& app;
+    juce::Component& window;
+};
+
+void ZelStandAloneApp::placeMainWindow (bool onlyWhenOffTheDisplay)
+{
+    auto& window = *mainWindow;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (window.getScreenBounds());
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return;
+    const auto area = display->userArea;
+
+    // What the window adds around the editor: the title bar and, under a window manager that
+    // draws one, the frame (which lies outside the window's bounds).
+    juce::BorderSize<int> frame;
+    if (auto* peer = window.getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+    const auto outer = [&] { return frame.addedTo (window.getBounds()); };
+    if (onlyWhenOffTheDisplay && area.contains (outer()))
+        return;
+
+    if (!onlyWhenOffTheDisplay)
+    {
+        auto* holder = window.getPluginHolder();
+        auto* editor = holder != nullptr && holder->processor != nullptr
+                           ? dynamic_cast<ZelAudioProcessorEditor*> (holder->processor->getActiveEditor())
+                           : nullptr;
+        if (editor != nullptr)
+            editor->setFitLimit (area.getWidth() - (window.getWidth() - editor->getWidth()) - frame.getLeftAndRight(),
+                                 area.getHeight() - (window.getHeight() - editor->getHeight()) -
+                                     frame.getTopAndBottom());
+    }
+
+    // Centred in the display's usable area, whatever position was saved; the top left corner
+    // stays on it when even the smallest size is too large.
+    const auto size = outer();
+    const int x = area.getX() + juce::jmax (0, (area.getWidth() - size.getWidth()) / 2) + frame.getLeft();
+    const int y = area.getY() + juce::jmax (0, (area.getHeight() - size.getHeight()) / 2) + frame.getTop();
+    window.setTopLeftPosition (x, y);
+}
+
+void ZelStandAloneApp::probeSettingsFolders()
+{
+    const auto appData = platform::appDataFolder();
+    if (appData.empty())
+        return;
+    const juce::File base (juce::String::fromUTF8 (appData.c_str()));
+    juce::StringArray unwritable;
+    for (const char* name : {"ZEL3", "ZEL", "KORVANTE"})
+    {
+        const auto folder = base.getChildFile (name);
+        if (!folder.createDirectory())
+        {
+            unwritable.add (folder.getFullPathName());
+            continue;
+        }
+        // Through the writer every file of ours goes through, removed at once.
+        const auto probe = folder.getChildFile (".write-probe-" + juce::String ((int) ::getpid()));
+        if (!platform::writeFileAtomically (probe.getFullPathName().toStdString(), "probe"))
+            unwritable.add (folder.getFullPathName());
+        probe.deleteFile();
+    }
+    if (!unwritable.isEmpty())
+        usermessages::post (TRANS ("Settings folder not writable"),
+                            TRANS ("ZEL3 cannot write to %1. The settings, the programs and the sound "
+                                   "tables of this session cannot be saved there; check that the folder "
+                                   "can be made and written by your user.")
+                                .replace ("%1", unwritable.joinIntoString (", ")));
 }
 
 std::unique_ptr<juce::StandalonePluginHolder> ZelStandAloneApp::createPluginHolder()
@@ -296,6 +394,7 @@ void ZelStandAloneApp::shutdown()
         holder->savePluginState();
     // The window stores its position; the holder it owns stores the device set-up and the input
     // muting, stops the audio and deletes the processor and the editor.
+    windowKeeper = nullptr;
     mainWindow = nullptr;
     windowlessHolder = nullptr;
 

@@ -2,8 +2,9 @@
 // ZelStandAloneApp: the desktop application that hosts the processor and its editor in the
 // framework's stand-alone window. It owns the settings file "ZEL3.settings" (in the folder "ZEL3"
 // of the application data folder), keeps one running copy per user (a second launch hands its
-// command line over and ends), chooses the first-run audio defaults, and saves the processor
-// state, the device set-up and the window position when it quits.
+// command line over and ends), opens a program file named on its command line, chooses the
+// first-run audio defaults, fits its window to the screen, and saves the processor state, the
+// device set-up and the window position when it quits.
 //
 // A settings file that cannot be read is kept aside before the framework opens it (the defaults
 // are used and the editor tells the user where it went); a save of it that fails is told in the
@@ -49,6 +50,11 @@ public:
     juce::StandalonePluginHolder* getPluginHolder() const;
     juce::StandaloneFilterWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** Checks that the application data folders (ZEL3, ZEL and KORVANTE) can be made and written,
+        with a probe file written like every file of ours and removed at once; one that cannot is
+        named in a message that the first editor shows. */
+    void probeSettingsFolders();
+
     /** The settings file options of the application (the file lives in <appData>/ZEL3). */
     static juce::PropertiesFile::Options settingsOptions (const juce::File& appDataFolder);
 
@@ -61,9 +67,16 @@ protected:
 
 private:
     class SaveWatch;
+    class WindowKeeper;
+
+    /** Gives the main window the largest size of its view that fits the usable area of its
+        display, for good (the size setting stays for a screen that fits it), and centres it
+        there; with onlyWhenOffTheDisplay, only centres it when it no longer lies wholly on it. */
+    void placeMainWindow (bool onlyWhenOffTheDisplay);
 
     bool hasSettingsFile = false;
     std::unique_ptr<SaveWatch> saveWatch; // tells the user when a save of the settings file fails
+    std::unique_ptr<WindowKeeper> windowKeeper; // keeps the main window on its display
     std::unique_ptr<juce::StandalonePluginHolder> windowlessHolder; // only without a display
     std::unique_ptr<InstanceChannel> instanceChannel;
 

@@ -100,6 +100,7 @@ bool WaveBank::initialise (double rate, std::atomic<bool>& counted)
         setWaveStatusText ("");
         return true;
     }
+    building.store (true, std::memory_order_relaxed);
     generateBasicWaves();
     generateDwgsWaves();
     setWaveStatusText ("Saving to cache...");
@@ -107,6 +108,7 @@ bool WaveBank::initialise (double rate, std::atomic<bool>& counted)
     // process that loads it.
     if (saveWaveCache())
         loadWave (true);
+    building.store (false, std::memory_order_relaxed);
     return true;
 }
 

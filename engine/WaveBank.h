@@ -35,6 +35,7 @@ struct WaveBank
     static inline std::mutex lifeCycleMutex;
     // True once every pointer and sample is in place (loading thread: release; render: acquire).
     static inline std::atomic<bool> ready{false};
+    static inline std::atomic<bool> building{false}; // building thread writes, any thread reads
 
     // Written only by the building thread before `ready` is published.
     static inline uint32_t* harmonicCounts = nullptr; // H(n), numNotes entries
@@ -50,6 +51,9 @@ struct WaveBank
     static inline char waveStatusText[statusTextSize] = {};
 
     static bool isReady() noexcept { return ready.load (std::memory_order_acquire); }
+    /** True while the tables are being computed and saved to the cache (not while the cache is
+        read): what a loading display tells apart. Any thread. */
+    static bool isBuilding() noexcept { return building.load (std::memory_order_relaxed); }
 
     /** The table that `wave` plays at `note`; valid only while isReady(). */
     static const float* table (int wave, int note) noexcept { return wavePointers[wave * numNotes + note]; }

@@ -352,6 +352,6 @@ juce::String jsonQuoted (const juce::String& text)
 
 juce::String httpStatusMessage (int status)
 {
-    return "Server returned HTTP status " + juce::String (status) + ".";
+    return TRANS ("Server returned HTTP status %1.").replace ("%1", juce::String (status));
 }
 } // namespace community

@@ -164,6 +164,11 @@ bool ZelAudioProcessor::isLoading() const noexcept
     return !loadingThread->isDone() || !WaveBank::isReady();
 }
 
+bool ZelAudioProcessor::isBuildingWaveTables() noexcept
+{
+    return WaveBank::isBuilding();
+}
+
 void ZelAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     engine->setSampleRate (sampleRate);

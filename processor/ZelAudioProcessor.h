@@ -171,6 +171,9 @@ public:
     const ZelCore& getEngine() const noexcept { return *engine; }
     /** True while the wave tables are being built or loaded (blocks are silent then). */
     bool isLoading() const noexcept;
+    /** True while the wave tables are being computed (a first start, or a cache that could not be
+        read), false while the cache is read. */
+    static bool isBuildingWaveTables() noexcept;
 
     //==============================================================================================
     // View settings kept for the editor (the view and the sizes may be set on any thread)

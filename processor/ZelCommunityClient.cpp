@@ -365,13 +365,13 @@ void ZelCommunityClient::downloadPatch (int index)
     if (reply.outcome == Reply::Outcome::noStream)
         host.notifyPatchDownloadFailed (index, "Could not create an inputstream.");
     else if (!reply.isComplete())
-        host.notifyPatchDownloadFailed (index, "Download failed: " + reply.problem + ".");
+        host.notifyPatchDownloadFailed (index, TRANS ("Download failed: %1.").replace ("%1", reply.problem));
     else if (!reply.isSuccessStatus())
         host.notifyPatchDownloadFailed (index, community::httpStatusMessage (reply.status));
     else if (reply.body.getSize() == 0)
         host.notifyPatchDownloadFailed (index, "Downloaded size was 0.");
     else if (!reply.isText())
-        host.notifyPatchDownloadFailed (index, "Download failed: the reply is not UTF-8 text.");
+        host.notifyPatchDownloadFailed (index, TRANS ("Download failed: the reply is not UTF-8 text."));
     else if (juce::isPositiveAndBelow (index, shownPatches.size()) &&
              shownPatches.getReference (index).uuid == patch.uuid)
     {
@@ -407,7 +407,7 @@ void ZelCommunityClient::deletePatch (int index)
     const auto tripKey = host.getTripKey();
     if (community::hasControlCharacters (tripKey))
     {
-        host.notifyPatchDeleteFailed (uuid, "The trip key holds characters that cannot be sent.");
+        host.notifyPatchDeleteFailed (uuid, TRANS ("The trip key holds characters that cannot be sent."));
         return;
     }
 
@@ -674,7 +674,7 @@ void ZelCommunityClient::uploadPatch (std::function<void (bool)> onResult)
     }
     catch (const std::exception& e)
     {
-        return fail ("Upload Error", "Failed to parse server response.\nDetails: " + juce::String (e.what()));
+        return fail ("Upload Error", TRANS ("Failed to parse server response.\nDetails: %1").replace ("%1", juce::String (e.what())));
     }
     // The next community browser fetches the list again, which then holds the new patch.
     self->lastFetchMs = 0;

@@ -62,7 +62,7 @@ Frame* makeFrame (ZelAudioProcessor& processor, Pages&&... makePage)
 } // namespace
 
 IphoneMainComponent::IphoneMainComponent (ZelAudioProcessor& p)
-    : MainComponentBase (p), loading (*this, [&p] { return p.isLoading(); })
+    : MainComponentBase (p), loading (*this, [&p] { return p.isLoading(); }, [] { return ZelAudioProcessor::isBuildingWaveTables(); })
 {
     const auto left = juce::Justification::centredLeft;
 

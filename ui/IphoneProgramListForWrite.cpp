@@ -19,7 +19,7 @@ IphoneProgramListForWrite::IphoneProgramListForWrite (ZelAudioProcessor& p) : pr
         addAndMakeVisible (*b);
     }
     promptLabel = std::make_unique<juce::Label> (
-        juce::String(), juce::translate ("Select a program to overwirte and press OK."));
+        juce::String(), juce::translate ("Select a program to overwrite and press OK."));
     promptLabel->setFont (juce::Font (juce::FontOptions (15.0f)));
     promptLabel->setJustificationType (juce::Justification::centredLeft);
     promptLabel->setEditable (false, false, false);

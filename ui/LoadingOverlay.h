@@ -11,8 +11,12 @@
 class LoadingOverlay
 {
 public:
-    /** isLoaderRunning is polled from the view's timer (a plain query of the loading thread). */
-    LoadingOverlay (juce::Component& view, std::function<bool()> isLoaderRunning);
+    /** isLoaderRunning is polled from the view's timer (a plain query of the loading thread);
+        isBuilding, polled with it, tells the one-time build of the tables from a read of their
+        cache (none: the cache is read). messageArea is where the message goes in the view (empty:
+        the middle). */
+    LoadingOverlay (juce::Component& view, std::function<bool()> isLoaderRunning,
+                    std::function<bool()> isBuilding = {}, juce::Rectangle<int> messageArea = {});
     ~LoadingOverlay();
 
     /** The last step of the view's constructor: while the loader runs, puts the overlay over all
@@ -30,7 +34,8 @@ private:
     void removeOverlay();
 
     juce::Component& view;
-    std::function<bool()> loaderRunning;
+    std::function<bool()> loaderRunning, building;
+    const juce::Rectangle<int> messageArea;
     juce::ComponentAnimator animator;
     std::unique_ptr<LoadingComponent> overlay;
 

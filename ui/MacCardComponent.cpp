@@ -99,9 +99,14 @@ ZelAudioProcessorEditor* activeEditorOf (ZelAudioProcessor& processor)
 //==================================================================================================
 MacCardComponent::LoaderQuery MacCardComponent::isLoaderRunning = [] (const ZelAudioProcessor& processor)
 { return processor.isLoading(); };
+MacCardComponent::BuildQuery MacCardComponent::isBuildingTables = [] { return ZelAudioProcessor::isBuildingWaveTables(); };
 
 MacCardComponent::MacCardComponent (ZelAudioProcessor& p)
-    : IphoneEditorBase (p, nullptr), loadingOverlay (*this, [&p] { return isLoaderRunning (p); })
+    : IphoneEditorBase (p, nullptr),
+      // The loading message lies in the middle column between the FILTER 3 and AMP headers.
+      loadingOverlay (
+          *this, [&p] { return isLoaderRunning (p); }, [] { return isBuildingTables(); },
+          {columnX[1], rowY[2] + 40, pageWidth, rowY[3] - rowY[2] - 40})
 {
     const auto place = [this] (juce::Component& c, juce::Rectangle<int> bounds)
     {

@@ -53,6 +53,8 @@ public:
         tests can hold the loader. */
     using LoaderQuery = bool (*) (const ZelAudioProcessor& processor);
     static LoaderQuery isLoaderRunning;
+    using BuildQuery = bool (*)();
+    static BuildQuery isBuildingTables; // the one-time build of the tables, not a read of the cache
 
 private:
     /** Lights the lamp of every effect tab whose unit runs (its Bypass parameter is off). */

@@ -113,9 +113,9 @@ void ZelAudioProcessorEditor::applyMobileEditorSize (int size)
     const int w = mobileView->getWidth(), h = mobileView->getHeight();
     setFixedAspectRatioOf (*mobileView);
     if (size == 2)
-        setSize (2 * w, 2 * h);
+        setFittedSize (2 * w, 2 * h);
     else
-        setSize (w, h);
+        setFittedSize (w, h);
 }
 
 void ZelAudioProcessorEditor::applyDesktopEditorSize (int size)
@@ -127,7 +127,53 @@ void ZelAudioProcessorEditor::applyDesktopEditorSize (int size)
     const int32_t w = desktopView->getWidth(), h = desktopView->getHeight();
     setFixedAspectRatioOf (*desktopView);
     const int32_t n = (size >= 1 && size <= 5) ? size : 5;
-    setSize (n * w / (n + 1), n * h / (n + 1));
+    setFittedSize (n * w / (n + 1), n * h / (n + 1));
+}
+
+std::vector<juce::Rectangle<int>> ZelAudioProcessorEditor::getViewSizes() const
+{
+    std::vector<juce::Rectangle<int>> sizes;
+    if (zelProcessor.isMobileEditor())
+    {
+        if (mobileView != nullptr)
+            for (int32_t n = 1; n <= 2; ++n)
+                sizes.emplace_back (n * mobileView->getWidth(), n * mobileView->getHeight());
+    }
+    else if (desktopView != nullptr)
+    {
+        const int32_t w = desktopView->getWidth(), h = desktopView->getHeight();
+        for (int32_t n = 1; n <= 5; ++n)
+            sizes.emplace_back (n * w / (n + 1), n * h / (n + 1));
+    }
+    return sizes;
+}
+
+void ZelAudioProcessorEditor::setFitLimit (int maxWidth, int maxHeight)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    fitLimit = {juce::jmax (0, maxWidth), juce::jmax (0, maxHeight)};
+    if (askedSize.isEmpty())
+        askedSize = getLocalBounds();
+    setFittedSize (askedSize.getWidth(), askedSize.getHeight());
+}
+
+void ZelAudioProcessorEditor::setFittedSize (int width, int height)
+{
+    askedSize = {width, height};
+    fittedSize = askedSize;
+    if (!fitLimit.isOrigin() && (width > fitLimit.x || height > fitLimit.y))
+    {
+        const auto sizes = getViewSizes();
+        if (!sizes.empty())
+        {
+            fittedSize = sizes.front();
+            for (const auto& size : sizes)
+                if (size.getWidth() <= juce::jmin (width, fitLimit.x) &&
+                    size.getHeight() <= juce::jmin (height, fitLimit.y))
+                    fittedSize = size;
+        }
+    }
+    setSize (fittedSize.getWidth(), fittedSize.getHeight());
 }
 
 void ZelAudioProcessorEditor::setPendingSize (int width, int height)
@@ -142,7 +188,7 @@ void ZelAudioProcessorEditor::timerCallback()
     if (!pendingSizeValid)
         return;
     pendingSizeValid = false;
-    setSize (pendingWidth, pendingHeight);
+    setFittedSize (pendingWidth, pendingHeight);
 }
 
 void ZelAudioProcessorEditor::setFixedAspectRatioOf (const juce::Component& view)
@@ -260,8 +306,14 @@ void ZelAudioProcessorEditor::updateViewTransform()
 
 void ZelAudioProcessorEditor::resized()
 {
+    // A size made smaller to fit the screen is recorded as the size that was asked for.
     if (zelProcessor.wrapperType != juce::AudioProcessor::wrapperType_AudioUnitv3)
-        zelProcessor.setEditorSize (getWidth(), getHeight());
+    {
+        if (getLocalBounds() == fittedSize && !askedSize.isEmpty())
+            zelProcessor.setEditorSize (askedSize.getWidth(), askedSize.getHeight());
+        else
+            zelProcessor.setEditorSize (getWidth(), getHeight());
+    }
 
     updateViewTransform();
 

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ZelAudioProcessor;
 class IphoneMainComponent;
@@ -44,6 +45,16 @@ public:
     void applyDesktopEditorSize (int size);
     /** The size the next timer tick applies (a size restored from the host state). */
     void setPendingSize (int width, int height);
+
+    /** The sizes the shown view offers, smallest first: the five desktop steps, or the mobile
+        view's small and large size. */
+    std::vector<juce::Rectangle<int>> getViewSizes() const;
+    /** From now on every size the editor takes (its view's size setting, a size restored from
+        the state, a view switch) that is larger than maxWidth x maxHeight becomes the largest of
+        the view's sizes that fits (the smallest when none does); applied at once to the present
+        size. What the processor records stays the size asked for, so a screen that fits it gets
+        it again. The stand-alone window sets it from its display; 0 x 0 lifts the limit. */
+    void setFitLimit (int maxWidth, int maxHeight);
 
     /** The shown view (the parent of alerts and panels). */
     juce::Component* getActiveMainView() const noexcept { return activeView; }
@@ -77,6 +88,9 @@ public:
     static UpdateCheckStarter updateCheckStarter;
 
 private:
+    /** setSize through the fit limit (see setFitLimit). */
+    void setFittedSize (int width, int height);
+
     /** Pop-up menus open inside the parent component their options name. Built and destroyed with
         the editor; set on no component. */
     struct ForcePopupsInParentWindow : public juce::LookAndFeel_V2
@@ -98,6 +112,8 @@ private:
     ZelLookAndFeel lookAndFeel;
     bool pendingSizeValid = false;
     int pendingWidth = 100, pendingHeight = 100;
+    juce::Point<int> fitLimit;                 // 0 x 0: none (see setFitLimit)
+    juce::Rectangle<int> askedSize, fittedSize; // the last size asked for and the one it became
     bool kioskMode = false;
     std::unique_ptr<IphoneMainComponent> mobileView;
     std::unique_ptr<MacCardComponent> desktopView;

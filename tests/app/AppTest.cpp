@@ -5,7 +5,10 @@
 #include "app/StandaloneAccess.h"
 #include "app/ZelStandAloneApp.h"
 
+#include "nxjuce/widgets/NxAlertComponent.h"
 #include "processor/UserMessages.h"
+#include "processor/ZelAudioProcessor.h"
+#include "ui/ZelAudioProcessorEditor.h"
 #include "support/BoundedRun.h"
 #include "support/DamagedFiles.h"
 #include "support/TestSupport.h"
@@ -301,4 +304,73 @@ TEST (StandaloneApp, QuitSaysOnStandardErrorWhatItCouldNotSave)
         << text;
     EXPECT_TRUE (takeMessages().isEmpty());
     blocker.deleteFile();
+}
+
+TEST (StandaloneApp, AnUnwritableSettingsFolderAtStartIsToldInTheFirstEditor)
+{
+    // ZEL3's folder is a link to a place below a regular file: it can be neither made nor
+    // written (as root too). The other two folders can.
+    zeltest::freshFolder (".config/ZEL3").deleteRecursively();
+    const auto blocker = zeltest::testHome().getChildFile ("a regular file");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const auto folder = zeltest::configHome().getChildFile ("ZEL3");
+    ASSERT_TRUE (blocker.getChildFile ("ZEL3").createSymbolicLink (folder, true));
+    ASSERT_TRUE (zeltest::linkSharedWaveCache());
+    takeMessages();
+
+    ZelAudioProcessorEditor::updateCheckStarter = [] (juce::Component*, const juce::String&,
+                                                      const juce::String&) {};
+    {
+        TestApp app;
+        app.probeSettingsFolders();
+        auto holder = app.createPluginHolder();
+        auto* processor = dynamic_cast<ZelAudioProcessor*> (holder->processor.get());
+        ASSERT_NE (processor, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        juce::StringArray shown;
+        zeltest::runUntil (
+            [&]
+            {
+                shown.clear();
+                if (auto* view = processor->getEditorMainComponent())
+                    for (auto* child : view->getChildren())
+                        if (auto* alert = dynamic_cast<nxjuce::NxAlertComponent*> (child))
+                            shown.add (alert->getTitleLabel().getText() + ": " + alert->getMessageLabel().getText());
+                return !shown.isEmpty();
+            },
+            3000);
+        ASSERT_EQ (shown.size(), 1) << shown.joinIntoString ("\n");
+        EXPECT_TRUE (shown[0].startsWith ("Settings folder not writable: ")) << shown[0];
+        EXPECT_TRUE (shown[0].contains (folder.getFullPathName())) << shown[0];
+        EXPECT_FALSE (shown[0].contains (zeltest::configHome().getChildFile ("KORVANTE").getFullPathName()))
+            << "only the folder that cannot be written is named";
+
+        // The probe leaves nothing behind in the folders it could write.
+        for (const char* name : {"ZEL", "KORVANTE"})
+            for (const auto& f : zeltest::configHome().getChildFile (name).findChildFiles (juce::File::findFiles, false, "*probe*"))
+                ADD_FAILURE() << f.getFullPathName();
+
+        processor->editorBeingDeleted (editor.get());
+        editor = nullptr;
+    }
+    takeMessages();
+    folder.deleteFile();
+    blocker.deleteFile();
+}
+
+TEST (StandaloneApp, WritableSettingsFoldersAreProbedWithoutAWord)
+{
+    zeltest::freshFolder (".config/ZEL3").deleteRecursively();
+    takeMessages();
+    TestApp app;
+    app.probeSettingsFolders();
+    EXPECT_TRUE (takeMessages().isEmpty());
+    for (const char* name : {"ZEL3", "ZEL", "KORVANTE"})
+    {
+        const auto folder = zeltest::configHome().getChildFile (name);
+        EXPECT_TRUE (folder.isDirectory()) << name;
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*probe*").isEmpty()) << name;
+    }
 }

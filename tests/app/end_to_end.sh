@@ -6,10 +6,14 @@
 #       start (window centred, screenshot, audio blocks counted), second launches (a quoted
 #       program path is loaded by the running copy; a folder, a missing file and no argument
 #       change nothing; each second copy exits 0), SIGINT (state and settings saved), second
-#       start with a program path (state restored, the path not loaded, window centred again
-#       although another position was saved)
+#       start with a program path (state restored, then the program of the path loaded, window
+#       centred again although another position was saved)
 #   end_to_end.sh no-audio <ZEL3>
 #       no audio device at all: the window still opens and SIGINT quits cleanly
+#   end_to_end.sh fit      <ZEL3> <screen> <width> [<screen> <width>...]
+#       one start per screen ("1366x768"), each on an Xvfb of that size, all in one home that
+#       holds no settings at first: the window lies wholly on the screen and its editor has the
+#       width given (the largest desktop size that fits); each run quits with SIGINT
 #   end_to_end.sh race     <probe> <program template>
 #       two launches at the same moment, both given a program path: one copy keeps running and
 #       loads the program the other handed over; the other ends with status 0
@@ -33,7 +37,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TZ=UTC
 unset XDG_RUNTIME_DIR
 mkdir -p "$HOME"
 chmod 700 "$HOME"
-if [ "$mode" = no-audio ] && [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
+if { [ "$mode" = no-audio ] || [ "$mode" = fit ]; } && [ -n "${ZEL_SHARED_CACHE:-}" ] && [ -f "$ZEL_SHARED_CACHE" ]; then
   mkdir -p "$XDG_CONFIG_HOME/ZEL"
   ln -s "$ZEL_SHARED_CACHE" "$XDG_CONFIG_HOME/ZEL/wavecache.dat"
   sum="$(dirname "$ZEL_SHARED_CACHE")/wavecache.sum"
@@ -60,13 +64,19 @@ until_ok() {
   done
 }
 
-# A private X server; the display number comes back through a file descriptor.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 5>&-
-until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+# start_xvfb <width>x<height>: a private X server of that size (replacing the last one); the
+# display number comes back through a file descriptor.
+start_xvfb() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -f "$work/display"
+  exec 5>"$work/display"
+  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 5>&-
+  until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+}
+start_xvfb 1920x1080
 
 export JACK_DEFAULT_SERVER="zel-e2e-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1
 # JACK names a client's socket after the client and the user, not the server: a name of our own.
@@ -118,9 +128,10 @@ program_in() { last_probe "$1" | sed -E 's/^probe blocks=[0-9]+ program=//'; }
 blocks_above() { local b; b="$(blocks_in "$1")"; [ -n "$b" ] && [ "$b" -gt "$2" ]; }
 program_is() { [ "$(program_in "$1")" = "$2" ]; }
 
-# start_app <binary> <log> [argument]: starts it in the background and waits for its main window.
+# start_app <binary> <log> [argument]: starts it in the background (in the folder $start_dir when
+# that is set) and waits for its main window.
 start_app() {
-  "$1" ${3:+"$3"} >"$2" 2>&1 &
+  (cd "${start_dir:-.}" && exec "$1" ${3:+"$3"}) >"$2" 2>&1 &
   app_pid=$!
   until_ok 30 main_window >/dev/null || { cat "$2"; fail "the main window did not appear"; }
 }
@@ -187,17 +198,42 @@ full)
   [ -n "$(setting_value filterState)" ] || fail "the saved plug-in state is empty"
   [ "$(setting_value shouldMuteInput)" = "0" ] || fail "the audio input was saved as muted"
 
-  # A second start restores the state, and opens centred although another position was saved.
+  # A second start opens centred although another position was saved, and loads the program
+  # file it is given (a path relative to its working folder) over the restored state.
   sed -i -E 's/(name="windowX" val=)"[^"]*"/\1"10"/; s/(name="windowY" val=)"[^"]*"/\1"20"/' "$settings"
   [ "$(setting_value windowX)" = "10" ] || fail "could not store a window position"
-  # The first launch does not load the file it is given.
-  sed 's#<Name>[^<]*</Name>#<Name>Not Loaded</Name>#' "$template" >"$work/other.zelprog"
-  start_app "$probe" "$work/run2.log" "$work/other.zelprog"
+  mkdir -p "$work/first launch"
+  sed 's#<Name>[^<]*</Name>#<Name>First Launch E2E</Name>#' "$template" >"$work/first launch/opened.zelprog"
+  start_dir="$work/first launch" start_app "$probe" "$work/run2.log" "opened.zelprog"
   check_centred
-  until_ok 10 program_is "$work/run2.log" "Hand Over E2E" || { tail -n 3 "$work/run2.log"; fail "the state was not restored"; }
-  sleep 0.5
-  program_is "$work/run2.log" "Hand Over E2E" || fail "the first launch loaded the file it was given"
+  until_ok 10 program_is "$work/run2.log" "First Launch E2E" || { tail -n 3 "$work/run2.log"; fail "the first launch did not load the file it was given"; }
   quit_app "$work/run2.log"
+
+  # The state it saved holds that program: a start without an argument restores it.
+  start_app "$probe" "$work/run3.log"
+  until_ok 10 program_is "$work/run3.log" "First Launch E2E" || { tail -n 3 "$work/run3.log"; fail "the state was not restored"; }
+  quit_app "$work/run3.log"
+  ;;
+fit)
+  shift 2
+  while [ "$#" -ge 2 ]; do
+    screen="$1" want="$2"; shift 2
+    start_xvfb "$screen"
+    screen_w="${screen%x*}" screen_h="${screen#*x}"
+    start_app "$app" "$work/fit-$screen.log"
+    # The window, title bar included, lies wholly on the screen at the editor width expected.
+    fits() {
+      local x y w h
+      read -r x y w h <<<"$(window_geometry)" || return 1
+      [ -n "$h" ] && [ "$w" -eq "$want" ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] \
+        && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ] \
+        && [ "$h" -ge $((want * 960 / 1752)) ]
+    }
+    until_ok 10 fits || { cat "$work/fit-$screen.log"; fail "on $screen the window is not $want wide and wholly on the screen: $(window_geometry)"; }
+    echo "$screen: window (x y w h): $(window_geometry)"
+    import -window root "$snapshots/app-window-$screen.png" || fail "no screenshot"
+    quit_app "$work/fit-$screen.log"
+  done
   ;;
 race)
   # The probe and the program template come as the second and third arguments here.

@@ -391,6 +391,59 @@ TEST (EditorShell, PendingSizeIsAppliedByTheNextTimerTick)
     closeEditor (*processor, editor);
 }
 
+TEST (EditorShell, AFitLimitGivesTheLargestSizeOfTheViewThatFitsAndRecordsTheSizeAskedFor)
+{
+    // Limits of the editor area (a screen less the window's title bar) against the sizes taken;
+    // every size taken is one of the view's own.
+    const struct
+    {
+        bool mobile;
+        int mobileSize, maxWidth, maxHeight;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        {false, 1, 1366, 742, {1314, 720}}, // 1366 x 768 less a 26-pixel title bar
+        {false, 1, 1280, 694, {1168, 640}}, // 1280 x 720 less a 26-pixel title bar
+        {false, 1, 1920, 1174, {1460, 800}},
+        {false, 1, 1460, 800, {1460, 800}}, // exactly the size asked for
+        {false, 1, 500, 300, {876, 480}},   // nothing fits: the smallest
+        {true, 2, 1366, 742, {1136, 640}},
+        {true, 2, 1000, 600, {568, 320}},
+        {true, 1, 1000, 600, {568, 320}},
+    };
+    // One processor for every case, its tables loaded first.
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_Standalone);
+    ASSERT_TRUE (zeltest::runUntil ([&] { return !processor->isLoading(); }, 120000));
+    for (const auto& c : cases)
+    {
+        processor->setMobileEditor (c.mobile);
+        processor->setMobileEditorSize (c.mobileSize);
+        auto editor = openEditor (*processor);
+        const auto asked = sizeOf (*editor);
+        editor->setFitLimit (c.maxWidth, c.maxHeight);
+        EXPECT_EQ (sizeOf (*editor), c.expected) << c.maxWidth << " x " << c.maxHeight << " mobile " << c.mobile;
+        EXPECT_EQ (juce::Rectangle<int> (processor->getEditorWidth(), processor->getEditorHeight()), asked)
+            << "the size asked for is what the state keeps";
+        closeEditor (*processor, editor);
+    }
+
+    // Sizes asked for later go through the limit too: a restored size and a size step.
+    processor->setMobileEditor (false);
+    processor->setDesktopEditorSize (5);
+    auto editor = openEditor (*processor);
+    editor->setFitLimit (1366, 742);
+    editor->setPendingSize (1460, 800);
+    editor->timerCallback();
+    EXPECT_EQ (sizeOf (*editor), juce::Rectangle<int> (1314, 720));
+    EXPECT_EQ (processor->getEditorWidth(), 1460);
+    processor->setDesktopEditorSize (2);
+    EXPECT_EQ (sizeOf (*editor), juce::Rectangle<int> (1168, 640)) << "a size that fits is taken as it is";
+    EXPECT_EQ (processor->getEditorWidth(), 1168);
+    editor->setFitLimit (0, 0);
+    processor->setDesktopEditorSize (5);
+    EXPECT_EQ (sizeOf (*editor), juce::Rectangle<int> (1460, 800)) << "no limit any more";
+    closeEditor (*processor, editor);
+}
+
 TEST (EditorShell, RestoredHostStateSizesTheOpenEditorInTwoSteps)
 {
     // A state saved with desktop size step 1 and an editor of 1000 x 548.

@@ -1,6 +1,6 @@
 // The loading overlay's life in a view: present while the loader runs, hidden on the first timer
 // tick after it stops, deleted about 500 ms later; never made when the loader was idle; harmless
-// when the view goes first.
+// when the view goes first. Its message tells a build of the tables from a read of their cache.
 #include "ui/LoadingOverlay.h"
 #include "GuiTestSupport.h"
 #include "ui/ZelLookAndFeel.h"
@@ -12,14 +12,16 @@
 namespace
 {
 const juce::String
-    loadingText ("Getting ready to play beautiful sounds...\nWe need to run this one-time setup. This "
-                 "might take a few minutes, please don't close the app.");
+    buildingText ("Getting ready to play beautiful sounds...\nWe need to run this one-time setup. This "
+                  "might take a few minutes, please don't close the app."),
+    readingText ("Loading sounds...");
 
 /** Stands in for a main view: a background, a control, and the overlay made last. */
 struct FakeView : juce::Component
 {
-    FakeView (std::atomic<bool>& loaderRunning, int w, int h)
-        : overlay (*this, [&loaderRunning] { return loaderRunning.load(); })
+    FakeView (std::atomic<bool>& loaderRunning, int w, int h, std::atomic<bool>* building = nullptr)
+        : overlay (*this, [&loaderRunning] { return loaderRunning.load(); },
+                   [building] { return building != nullptr && building->load(); })
     {
         setSize (w, h);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -64,7 +66,7 @@ TEST_F (LoadingOverlayTest, CoversTheViewWhileLoadingThenHidesAndIsDeletedAbout5
     EXPECT_EQ (view.getChildren().getLast(), overlay) << "above every other child";
     EXPECT_EQ (overlay->getBounds(), view.getLocalBounds());
     ASSERT_NE (findLabel (*overlay), nullptr);
-    EXPECT_EQ (findLabel (*overlay)->getText(), loadingText);
+    EXPECT_EQ (findLabel (*overlay)->getText(), readingText) << "no build under way";
 
     // It darkens the view to a quarter of its brightness: 0xff323e44 under black at 0xc0.
     const auto picture = zeltest::paintToImage (view);
@@ -97,6 +99,34 @@ TEST_F (LoadingOverlayTest, CoversTheViewWhileLoadingThenHidesAndIsDeletedAbout5
     view.overlay.timerTick();
     EXPECT_EQ (view.overlay.getOverlay(), nullptr);
     EXPECT_EQ (view.getNumChildComponents(), 2);
+}
+
+TEST_F (LoadingOverlayTest, TheOneTimeSetupTextShowsOnlyWhileTheTablesAreBuilt)
+{
+    // A cache read that fails is followed by a build, and a build by nothing: the text follows
+    // the loader's phase at every tick.
+    std::atomic<bool> building{false};
+    FakeView view (loaderRunning, 568, 320, &building);
+    auto* overlay = view.overlay.getOverlay();
+    ASSERT_NE (overlay, nullptr);
+    auto* label = findLabel (*overlay);
+    ASSERT_NE (label, nullptr);
+    const struct
+    {
+        bool building;
+        const juce::String& text;
+    } steps[] = {{false, readingText}, {true, buildingText}, {true, buildingText}, {false, readingText}};
+    EXPECT_EQ (label->getText(), readingText);
+    for (const auto& step : steps)
+    {
+        building = step.building;
+        view.overlay.timerTick();
+        EXPECT_EQ (label->getText(), step.text) << step.building;
+    }
+    building = true;
+    FakeView whileBuilding (loaderRunning, 568, 320, &building);
+    ASSERT_NE (whileBuilding.overlay.getOverlay(), nullptr);
+    EXPECT_EQ (findLabel (*whileBuilding.overlay.getOverlay())->getText(), buildingText) << "from the start";
 }
 
 TEST_F (LoadingOverlayTest, NoOverlayWhenTheLoaderWasAlreadyIdle)
@@ -133,7 +163,8 @@ TEST_F (LoadingOverlayTest, SnapshotsOfBothViewSizes)
     } views[] = {{"loading-desktop", 1752, 960}, {"loading-mobile", 568, 320}};
     for (const auto& v : views)
     {
-        FakeView view (loaderRunning, v.w, v.h);
+        std::atomic<bool> building{true};
+        FakeView view (loaderRunning, v.w, v.h, &building);
         auto* overlay = view.overlay.getOverlay();
         ASSERT_NE (overlay, nullptr);
         zeltest::pumpFor (60); // let the spinner draw a few steps

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -11,10 +15,10 @@ juce::String str (std::string_view t)
     return juce::String::fromUTF8 (t.data(), static_cast<int> (t.size()));
 }
 
-TEST (SettingsTranslations, TheListHoldsFortyDistinctKeys)
+TEST (SettingsTranslations, TheListHoldsDistinctKeysEachWithAJapaneseText)
 {
     const auto list = ZelTranslations::entries();
-    ASSERT_EQ (list.size(), 40u);
+    ASSERT_GE (list.size(), 40u);
     std::set<std::string_view> keys;
     for (const auto& e : list)
     {
@@ -59,7 +63,7 @@ TEST (SettingsTranslations, TablesAreInTheFrameworkTextFormat)
     juce::StringArray lines;
     lines.addLines (ja);
     lines.removeEmptyStrings();
-    ASSERT_EQ (lines.size(), 42);
+    ASSERT_EQ (lines.size(), (int)ZelTranslations::entries().size() + 2);
     EXPECT_EQ (lines[0], "language: Japanese");
     EXPECT_EQ (lines[1], "countries: JP");
     EXPECT_EQ (lines[2], juce::CharPointer_UTF8 ("\"Yes\" = \"\xe3\x81\xaf\xe3\x81\x84\""));
@@ -70,5 +74,139 @@ TEST (SettingsTranslations, TablesAreInTheFrameworkTextFormat)
     EXPECT_EQ (en.getLanguageName(), "English");
     EXPECT_EQ (en.getCountryCodes(), juce::StringArray ("US"));
     EXPECT_EQ (juce::String (ZelTranslations::tableName (ZelTranslations::Table::japanese)), "ja_JP.txt");
+}
+
+//==================================================================================================
+// Every message that the sources put up (the texts given to the calls that show or queue a message)
+// and that goes through the translation has a Japanese entry, which keeps its placeholders: a
+// message added without one shows in English in the Japanese user interface.
+
+/** The C++ string literals of text (adjacent ones joined), unescaped. */
+std::vector<std::string> literalsIn (std::string_view text)
+{
+    std::vector<std::string> found;
+    std::string current;
+    bool any = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '"')
+        {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+            {
+                if (text[i] != '\\' || i + 1 >= text.size())
+                {
+                    current += text[i];
+                    continue;
+                }
+                const char e = text[++i];
+                current += e == 'n' ? '\n' : e;
+            }
+            any = true;
+        }
+        else if (c == ')' || c == ',')
+        {
+            if (any)
+                found.push_back (current);
+            current.clear();
+            any = false;
+        }
+    }
+    if (any)
+        found.push_back (current);
+    return found;
+}
+
+/** The end of the parenthesised argument list that opens at text[open] (string literals skipped). */
+size_t closingParenthesis (std::string_view text, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i)
+    {
+        if (text[i] == '"')
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                i += text[i] == '\\' ? 1 : 0;
+        else if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return i;
+    }
+    return text.size();
+}
+
+/** The translated texts of every message call in the file: the literals inside TRANS (...) or
+    translate (...) among the arguments of a call that shows or queues a message. */
+std::vector<std::string> messageTextsIn (const std::string& source)
+{
+    static const char* const calls[] = {"usermessages::post", "reportBankProblem", "report",
+                                        "fail", "notifyPatchDownloadFailed", "notifyPatchDeleteFailed",
+                                        "showAlertOk", "showAlertYesNo", "showAlertYesNoCancel",
+                                        "postAlert", "showMessageAsync"};
+    std::vector<std::string> texts;
+    for (const char* call : calls)
+    {
+        const std::string name (call);
+        for (size_t at = source.find (name); at != std::string::npos; at = source.find (name, at + 1))
+        {
+            const bool wordStart =
+                at == 0 || !(std::isalnum ((unsigned char)source[at - 1]) || source[at - 1] == '_');
+            size_t open = at + name.size();
+            while (open < source.size() && source[open] == ' ')
+                ++open;
+            if (!wordStart || open >= source.size() || source[open] != '(')
+                continue;
+            const std::string_view arguments (source.data() + open, closingParenthesis (source, open) - open);
+            for (const char* marker : {"TRANS (", "translate ("})
+                for (size_t m = arguments.find (marker); m != std::string_view::npos;
+                     m = arguments.find (marker, m + 1))
+                {
+                    const size_t start = m + std::strlen (marker) - 1;
+                    const auto inner = arguments.substr (start, closingParenthesis (arguments, start) - start + 1);
+                    for (auto& literal : literalsIn (inner.substr (1)))
+                        texts.push_back (std::move (literal));
+                }
+        }
+    }
+    return texts;
+}
+
+TEST (SettingsTranslations, EveryMessageOfOursHasAJapaneseEntryThatKeepsItsPlaceholders)
+{
+    std::set<std::string> keys;
+    for (const auto& e : ZelTranslations::entries())
+        keys.insert (std::string (e.text));
+
+    ZelTranslations::install (ZelTranslations::Table::japanese);
+    size_t checked = 0;
+    for (const char* folder : {"app", "processor", "ui", "nxjuce/widgets", "platform"})
+        for (const auto& file : juce::File (ZEL_SOURCE_DIR).getChildFile (folder).findChildFiles (
+                 juce::File::findFiles, true, "*.cpp"))
+            for (const auto& text : messageTextsIn (file.loadFileAsString().toStdString()))
+            {
+                ++checked;
+                const auto where = file.getFileName() + ": " + juce::String::fromUTF8 (text.c_str());
+                if (keys.count (text) == 0)
+                {
+                    ADD_FAILURE() << "no Japanese entry for " << where;
+                    continue;
+                }
+                const auto english = juce::String::fromUTF8 (text.c_str());
+                const auto shown = TRANS (english);
+                EXPECT_NE (shown, english) << where;
+                for (const char* placeholder : {"%1", "%2", "%3"})
+                    EXPECT_EQ (english.contains (placeholder), shown.contains (placeholder)) << where;
+            }
+    EXPECT_GT (checked, 40u) << "the message calls were found";
+
+    // Texts that are no message call's argument: the loading overlay's and the mobile write
+    // prompt's (spelt right, so that its entry applies).
+    for (const char* text : {"Loading sounds...", "Select a program to overwrite and press OK."})
+    {
+        EXPECT_EQ (keys.count (text), 1u) << text;
+        EXPECT_NE (TRANS (text), juce::String (text)) << text;
+    }
+    const auto writePrompt = juce::File (ZEL_SOURCE_DIR).getChildFile ("ui/IphoneProgramListForWrite.cpp").loadFileAsString();
+    EXPECT_TRUE (writePrompt.contains ("\"Select a program to overwrite and press OK.\""));
+    ZelTranslations::install (ZelTranslations::Table::english);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "processor/ZelTranslations.h"
 #include "processor/ZelUserSettings.h"
 
 #include "platform/DataProtection.h"
@@ -129,6 +130,9 @@ TEST (SettingsTripKey, AnUnreadableProtectedValueIsKeptUntouched)
         place.dir.getChildFile ("elsewhere.key").getFullPathName().toStdString());
     const juce::String foreign (*elsewhere.protect ("someone-elses-key"));
     place.writeFile ({{"UserName", "Copied"}, {"TripKey", foreign}});
+    // In English whatever language an earlier case of the process left (the message has a
+    // Japanese entry).
+    ZelTranslations::install (ZelTranslations::Table::english);
 
     {
         Reports reports;

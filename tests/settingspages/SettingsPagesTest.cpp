@@ -479,3 +479,95 @@ TEST (MobileAudioSettingsPanel, CloseDetachesWithoutDeleting)
     EXPECT_EQ (panel->getParentComponent(), nullptr);
     EXPECT_EQ (parent.getNumChildComponents(), 0);
 }
+
+//==================================================================================================
+// A plain MIDI keyboard (notes, the modulation wheel, key pressure; no breath) against the factory
+// program the processor starts with: silent with the default Breath Control, sounding once the
+// desktop settings page's "Breath Control" is "01:MODULATION" (wheel up) or "AFT TOUCH" (keys
+// pressed in), as the README tells a keyboard player.
+namespace
+{
+/** The RMS of the second half of a 0.5 s note 69 played with the given controller message. */
+float keyboardNoteRms (ZelAudioProcessor& processor, const juce::MidiMessage& controller)
+{
+    constexpr int block = 256, blocks = 94; // about 0.5 s at 48 kHz
+    juce::AudioBuffer<float> buffer (2, block);
+    double sum = 0.0;
+    long count = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8)100), 0);
+            if (controller.getRawDataSize() > 0)
+                midi.addEvent (controller, 1);
+        }
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        if (b >= blocks / 2)
+            for (int i = 0; i < block; ++i)
+            {
+                sum += (double)buffer.getSample (0, i) * buffer.getSample (0, i);
+                ++count;
+            }
+    }
+    juce::MidiBuffer release;
+    release.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
+    release.addEvent (juce::MidiMessage::controllerEvent (1, 1, 0), 0);
+    release.addEvent (juce::MidiMessage::channelPressureChange (1, 0), 0);
+    for (int b = 0; b < 500; ++b) // the release and the effect tails die away
+    {
+        buffer.clear();
+        processor.processBlock (buffer, release);
+        release.clear();
+    }
+    return (float)std::sqrt (sum / (double)count);
+}
+} // namespace
+
+TEST (DesktopSettingsPage, AKeyboardSoundsOnceItsWheelOrPressureIsTheBreathControl)
+{
+    Session session;
+    auto& processor = *session.processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (zeltest::runUntil ([&] { return !processor.isLoading(); }, 60000));
+    session.editor->showSettingsPanel (true);
+    auto* page = dynamic_cast<MacSettingsComponent*> (session.editor->getSettingsPanel());
+    ASSERT_NE (page, nullptr);
+    auto& chooser = *page->breathControlChooser;
+
+    const auto wheel = juce::MidiMessage::controllerEvent (1, 1, 127);
+    const auto pressure = juce::MidiMessage::channelPressureChange (1, 127);
+    const struct
+    {
+        const char* breathControl; // "" leaves the default
+        const juce::MidiMessage* controller;
+        bool sounds;
+    } cases[] = {
+        {"", nullptr, false},
+        {"", &wheel, false},
+        {"", &pressure, false},
+        {"01:MODULATION", nullptr, false},
+        {"01:MODULATION", &wheel, true},
+        {"01:MODULATION", &pressure, false},
+        {"AFT TOUCH", &wheel, false},
+        {"AFT TOUCH", &pressure, true},
+    };
+    EXPECT_EQ (chooser.getText(), "02:BREATH");
+    for (const auto& c : cases)
+    {
+        if (juce::String (c.breathControl).isNotEmpty())
+            for (int i = 0; i < chooser.getNumItems(); ++i)
+                if (chooser.getItemText (i) == c.breathControl)
+                    chooser.setSelectedItemIndex (i, juce::sendNotificationSync);
+        const auto rms = keyboardNoteRms (processor, c.controller != nullptr ? *c.controller : juce::MidiMessage());
+        const auto what = juce::String (c.breathControl) + " with " +
+                          (c.controller == &wheel ? "the wheel" : c.controller == &pressure ? "pressure" : "notes only");
+        if (c.sounds)
+            EXPECT_GT (rms, 0.01f) << what;
+        else
+            EXPECT_LT (rms, 1.0e-3f) << what; // a sounding note is about 0.1
+    }
+}

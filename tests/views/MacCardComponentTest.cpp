@@ -380,6 +380,137 @@ TEST (MacCardComponent, LoadingOverlayCoversTheCardUntilTheTablesAreReadyThenFad
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
+namespace
+{
+bool buildingHeld = true;
+
+/** The section titles of the card's pages that are shown, in the card's coordinates. */
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> shownSectionTitles (MacCardComponent& card)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> titles;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (dynamic_cast<LoadingComponent*> (child) != nullptr || !child->isVisible())
+                continue;
+            if (auto* label = dynamic_cast<juce::Label*> (child);
+                label != nullptr && label->getComponentID().containsIgnoreCase ("title"))
+                titles.emplace_back (label->getText(), card.getLocalArea (label, label->getLocalBounds()));
+            visit (*child);
+        }
+    };
+    visit (card);
+    return titles;
+}
+
+juce::Label* overlayMessage (LoadingComponent& overlay)
+{
+    for (auto* child : overlay.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+} // namespace
+
+TEST (MacCardComponent, TheLoadingMessageCoversNoSectionTitle)
+{
+    ZelLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    {
+        auto processor = viewtest::makeProcessor();
+        const auto realQuery = MacCardComponent::isLoaderRunning;
+        const auto realBuildQuery = MacCardComponent::isBuildingTables;
+        MacCardComponent::isLoaderRunning = [] (const ZelAudioProcessor&) { return true; };
+        MacCardComponent::isBuildingTables = [] { return buildingHeld; };
+
+        MacCardComponent card (*processor);
+        auto* overlay = card.getLoadingOverlay();
+        ASSERT_NE (overlay, nullptr);
+        auto* message = overlayMessage (*overlay);
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getText(), LoadingComponent::buildingText());
+        zeltest::pumpFor (50);
+
+        overlay->setVisible (false);
+        const auto plain = zeltest::paintToImage (card);
+        overlay->setVisible (true);
+        const auto shaded = zeltest::paintToImage (card);
+        zeltest::saveSnapshot (shaded, "loading-over-desktop-card");
+
+        // Every title that shows (FILTER 3 among them) is only darkened by the shade: no pixel of
+        // the message or its panel lies on it.
+        const auto titles = shownSectionTitles (card);
+        ASSERT_GE (titles.size(), 15u);
+        bool sawFilter3 = false;
+        for (const auto& [text, area] : titles)
+        {
+            sawFilter3 = sawFilter3 || text == "FILTER 3";
+            int changed = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto under = zeltest::pixelAt (plain, x, y), over = zeltest::pixelAt (shaded, x, y);
+                    changed += std::abs ((int)over.getGreen() - under.getGreen() * 63 / 255) > 2 ? 1 : 0;
+                }
+            EXPECT_EQ (changed, 0) << text << " at " << area.toString();
+        }
+        EXPECT_TRUE (sawFilter3);
+
+        // The message is drawn: light text on the panel.
+        const auto box = card.getLocalArea (message, message->getLocalBounds());
+        int bright = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+                bright += zeltest::pixelAt (shaded, x, y).getBrightness() > 0.6f ? 1 : 0;
+        EXPECT_GT (bright, 300);
+
+        MacCardComponent::isLoaderRunning = realQuery;
+        MacCardComponent::isBuildingTables = realBuildQuery;
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+bool loaderHeldForAFewTicks = true;
+
+TEST (MacCardComponent, AWarmStartNeverShowsTheOneTimeSetupText)
+{
+    // A process whose first processor reads the tables from a valid cache (the shared one). The
+    // card is made at once; so that it gets its overlay even when the read is over first, the
+    // overlay is held for a few ticks (its text still follows the real build query). From the
+    // card's first frame until the overlay goes, the build phase never comes and the message
+    // never says "one-time setup".
+    ZelLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    {
+        ASSERT_TRUE (zeltest::linkSharedWaveCache());
+        const auto realQuery = MacCardComponent::isLoaderRunning;
+        MacCardComponent::isLoaderRunning = [] (const ZelAudioProcessor& p)
+        { return loaderHeldForAFewTicks || p.isLoading(); };
+        auto processor = std::make_unique<ZelAudioProcessor>();
+        MacCardComponent card (*processor);
+        ASSERT_NE (card.getLoadingOverlay(), nullptr);
+        bool built = false;
+        int ticks = 0;
+        juce::StringArray shown;
+        const auto look = [&]
+        {
+            built = built || ZelAudioProcessor::isBuildingWaveTables();
+            loaderHeldForAFewTicks = ++ticks < 5;
+            card.timerCallback();
+            if (auto* overlay = card.getLoadingOverlay(); overlay != nullptr && overlay->isVisible())
+                shown.addIfNotAlreadyThere (overlayMessage (*overlay)->getText());
+            return !processor->isLoading() && card.getLoadingOverlay() == nullptr;
+        };
+        ASSERT_TRUE (zeltest::runUntil (look, 60000));
+        EXPECT_FALSE (built);
+        EXPECT_TRUE (shown.contains (LoadingComponent::readingText())) << shown.joinIntoString (" | ");
+        EXPECT_FALSE (shown.contains (LoadingComponent::buildingText())) << shown.joinIntoString (" | ");
+        MacCardComponent::isLoaderRunning = realQuery;
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 TEST (MacCardComponent, ItsOwnButtonsOpenTheEditorsPanels)
 {
     ZelAudioProcessorEditor::updateCheckStarter = [] (juce::Component*, const juce::String&,
