@@ -4,6 +4,7 @@
 #include "platform/MakeFolders.h"
 #include "platform/SafeXml.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -105,8 +108,37 @@ bool writeAll (int fd, const void* buffer, size_t size)
 //==================================================================================================
 struct InstanceChannel::HandlerSlot
 {
-    MessageHandler handler;     // message thread
-    std::atomic<int> queued{0}; // posted texts that the message thread has not taken yet
+    MessageHandler handler; // message thread
+
+    /** Counts a text from pid as waiting when the queue has room for it; false when it has not. */
+    bool admit (pid_t pid)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto& fromPeer = waitingFrom[pid];
+        if (queued >= (fromPeer == 0 ? maxQueuedForNewPeers : maxQueuedMessages))
+        {
+            if (fromPeer == 0)
+                waitingFrom.erase (pid);
+            return false;
+        }
+        ++fromPeer;
+        ++queued;
+        return true;
+    }
+
+    /** A text from pid was taken (or could not be posted). */
+    void taken (pid_t pid)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        --queued;
+        if (auto it = waitingFrom.find (pid); it != waitingFrom.end() && --it->second <= 0)
+            waitingFrom.erase (it);
+    }
+
+private:
+    std::mutex mutex;
+    int queued = 0;                   // posted texts that the message thread has not taken yet
+    std::map<pid_t, int> waitingFrom; // of them, per sending process
 };
 
 juce::File InstanceChannel::defaultFolder()
@@ -201,6 +233,7 @@ bool InstanceChannel::startListening (MessageHandler handler, PeerCheck check)
 struct InstanceChannel::Peer
 {
     int fd = -1;
+    pid_t pid = 0; // the sending process (SO_PEERCRED)
     juce::uint32 deadline = 0;
     unsigned char header[4]{};
     size_t headerBytes = 0;
@@ -272,11 +305,26 @@ void InstanceChannel::listen()
         }
         if ((int)peers.size() >= maxPeers)
         {
-            refuse (peers.front().fd); // the oldest gives way: a real launch sends at once
-            drop (0);
+            // The oldest connection of the process holding the most gives way: a real launch
+            // sends at once, and one process cannot take every place from the others.
+            size_t giving = 0;
+            long most = 0;
+            for (size_t i = 0; i < peers.size(); ++i)
+            {
+                const auto held = std::count_if (peers.begin(), peers.end(),
+                                                 [&] (const Peer& p) { return p.pid == peers[i].pid; });
+                if (held > most)
+                {
+                    most = held;
+                    giving = i;
+                }
+            }
+            refuse (peers[giving].fd);
+            drop (giving);
         }
         Peer peer;
         peer.fd = connection;
+        peer.pid = credentials.pid;
         peer.deadline = juce::Time::getMillisecondCounter() + (juce::uint32)receiveTimeoutMs;
         peers.push_back (std::move (peer));
     }
@@ -332,7 +380,7 @@ bool InstanceChannel::receive (Peer& peer)
 
         if (peer.headerBytes == sizeof (peer.header) && peer.bodyBytes == peer.size)
         {
-            deliver (peer.fd, peer.body.data(), peer.size);
+            deliver (peer, peer.body.data(), peer.size);
             return false;
         }
     }
@@ -345,32 +393,31 @@ void InstanceChannel::refuse (int connection)
     writeAll (connection, &answer, 1);
 }
 
-void InstanceChannel::deliver (int connection, const char* text, uint32_t size)
+void InstanceChannel::deliver (const Peer& peer, const char* text, uint32_t size)
 {
+    const int connection = peer.fd;
     // Strict UTF-8 without a zero byte: anything else is no command line.
     if (!isValidUtf8 (text, size) || (size > 0 && std::memchr (text, 0, size) != nullptr))
         return refuse (connection);
 
-    // A message thread that is busy (a modal loop, a long load) takes no more than this many.
-    if (handlerSlot->queued.fetch_add (1) >= maxQueuedMessages)
-    {
-        handlerSlot->queued.fetch_sub (1);
+    // A message thread that is busy (a modal loop, a long load) takes a bounded number, with room
+    // kept for processes that have nothing waiting.
+    if (!handlerSlot->admit (peer.pid))
         return refuse (connection);
-    }
     std::weak_ptr<HandlerSlot> slot = handlerSlot;
     const bool posted = juce::MessageManager::callAsync (
-        [slot, line = juce::String::fromUTF8 (text, (int)size)]
+        [slot, pid = peer.pid, line = juce::String::fromUTF8 (text, (int)size)]
         {
             if (auto s = slot.lock(); s != nullptr)
             {
-                s->queued.fetch_sub (1);
+                s->taken (pid);
                 if (s->handler)
                     s->handler (line);
             }
         });
     if (!posted)
     {
-        handlerSlot->queued.fetch_sub (1);
+        handlerSlot->taken (peer.pid);
         return refuse (connection);
     }
     const char answer = 1;

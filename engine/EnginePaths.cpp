@@ -1,12 +1,18 @@
 #include "engine/EnginePaths.h"
 
 #include "engine/WaveBank.h"
+#include "platform/BoundedFile.h"
 #include "platform/Folders.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 size_t getAppDataPath (char* out, const char* name)
 {
@@ -65,7 +71,17 @@ FILE* openFileUtf8 (const char* path, const char* mode)
         return nullptr;
     if (strnlen (path, maxPathLength) >= maxPathLength || strnlen (mode, 16) >= 16)
         return nullptr;
-    return std::fopen (path, mode);
+    if (mode[0] != 'r' || std::strchr (mode, '+') != nullptr)
+        return nullptr; // the engine writes through the atomic writer only
+    // Checked before it is opened: a FIFO, device or socket at the name is never opened (the read
+    // would block the loading thread for good) and nothing larger than any file of ours is read.
+    auto opened = platform::openRegularFile (path, maxReadFileBytes);
+    if (opened.fd < 0)
+        return nullptr;
+    FILE* f = ::fdopen (opened.fd, mode);
+    if (f == nullptr)
+        ::close (opened.fd);
+    return f;
 }
 
 int formatText (char* buffer, size_t size, const char* format, ...)
@@ -91,4 +107,28 @@ const char* setWaveStatusText (const char* text)
 int compareTextNoCase (const char* a, const char* b)
 {
     return ::strcasecmp (a, b);
+}
+
+namespace
+{
+std::atomic<FileProblemReporter> fileProblemReporter{nullptr};
+}
+
+void setFileProblemReporter (FileProblemReporter reporter)
+{
+    fileProblemReporter.store (reporter, std::memory_order_release);
+}
+
+void reportFileProblem (const char* text)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (!told.insert (text).second)
+            return;
+    }
+    std::printf ("ZEL: %s\n", text);
+    if (auto* reporter = fileProblemReporter.load (std::memory_order_acquire))
+        reporter (text);
 }

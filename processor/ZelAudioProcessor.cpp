@@ -1,6 +1,7 @@
 #include "processor/ZelAudioProcessor.h"
 
 #include "effects/NxfxCore.h"
+#include "engine/EnginePaths.h"
 #include "engine/LoadingThread.h"
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
@@ -92,6 +93,9 @@ ZelAudioProcessor::ZelAudioProcessor()
     userSettings.setReporter (usermessages::post);
     userSettings.loadUserSettings();
 
+    // A wave cache name the engine cannot use is told like any other damaged file.
+    setFileProblemReporter ([] (const char* text)
+                            { usermessages::post (TRANS ("Wave cache"), juce::String::fromUTF8 (text)); });
     engine = std::make_unique<ZelCore>();
     engine->resetAll();
 
