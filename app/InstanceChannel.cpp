@@ -42,6 +42,24 @@ bool fillAddress (const juce::File& file, sockaddr_un& address)
     return true;
 }
 
+/** Nothing at path, or a regular file (no link followed). */
+bool isRegularOrMissing (const juce::String& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat (path.toRawUTF8(), &st) != 0 ? errno == ENOENT : S_ISREG (st.st_mode);
+}
+
+/** Nothing at path, or a socket or regular file (no link followed): what a copy of ours left. */
+bool isSocketOrMissing (const char* path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat (path, &st) != 0 ? errno == ENOENT : S_ISSOCK (st.st_mode) || S_ISREG (st.st_mode);
+}
+
 void closeFd (int& fd)
 {
     if (fd >= 0)
@@ -174,7 +192,7 @@ InstanceChannel::~InstanceChannel()
     closeFd (wakePipe[0]);
     closeFd (wakePipe[1]);
     closeFd (listenFd);
-    if (ownsSocket)
+    if (ownsSocket && isSocketOrMissing (getSocketFile().getFullPathName().toRawUTF8()))
         ::unlink (getSocketFile().getFullPathName().toRawUTF8());
     if (handlerSlot != nullptr)
         handlerSlot->handler = nullptr; // calls already posted find no handler
@@ -189,10 +207,25 @@ InstanceChannel::Role InstanceChannel::claim()
     if (!fillAddress (getSocketFile(), address))
         return Role::failed;
 
-    lockFd =
-        ::open (getLockFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Examined before it is opened, and opened without blocking: only a regular file (or none,
+    // which is made) serves as the lock; a FIFO or device there is never opened nor replaced.
+    const auto lockPath = getLockFile().getFullPathName();
+    if (!isRegularOrMissing (lockPath))
+    {
+        juce::Logger::writeToLog ("Single-instance channel not used: " + lockPath + " is not a regular file");
+        return Role::failed;
+    }
+    lockFd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (lockFd < 0)
         return Role::failed;
+    struct stat opened
+    {
+    };
+    if (::fstat (lockFd, &opened) != 0 || !S_ISREG (opened.st_mode))
+    {
+        closeFd (lockFd);
+        return Role::failed;
+    }
     if (::flock (lockFd, LOCK_EX | LOCK_NB) == 0)
         return Role::first;
     const bool held = errno == EWOULDBLOCK;
@@ -207,7 +240,14 @@ bool InstanceChannel::startListening (MessageHandler handler, PeerCheck check)
     if (lockFd < 0 || !fillAddress (getSocketFile(), address))
         return false;
 
-    // We hold the lock, so a socket file left behind is stale.
+    // We hold the lock, so a socket file left behind is stale; anything else at its name is not
+    // ours to remove, and the channel is not used.
+    if (!isSocketOrMissing (address.sun_path))
+    {
+        juce::Logger::writeToLog ("Single-instance channel not used: " + getSocketFile().getFullPathName() +
+                                  " is neither a socket nor a file");
+        return false;
+    }
     ::unlink (address.sun_path);
     listenFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd < 0)

@@ -1,6 +1,7 @@
 #include "app/ZelStandAloneApp.h"
 
 #include "app/CommandLine.h"
+#include "app/StandaloneWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/KeptAside.h"
@@ -257,7 +258,7 @@ juce::StandaloneFilterWindow* ZelStandAloneApp::createWindow()
 
     const auto background =
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    return new juce::StandaloneFilterWindow (getApplicationName(), background, createPluginHolder());
+    return new StandaloneWindow (getApplicationName(), background, createPluginHolder());
 }
 
 //==================================================================================================

@@ -284,7 +284,8 @@ bool WaveBank::loadWave()
     char path[maxPathLength], sum[maxPathLength];
     if (!cachePath (path, nullptr) || !sumPath (sum))
         return failLoad ("path not found.");
-    if (!cacheNameUsable (path) || !cacheNameUsable (sum))
+    const bool cacheUsable = cacheNameUsable (path), sumUsable = cacheNameUsable (sum); // both told
+    if (!cacheUsable || !sumUsable)
         return failLoad ("a file that is not ours stands at the cache's name.");
     File file (openFileUtf8 (path, "rb"));
     if (file == nullptr)
@@ -362,7 +363,8 @@ bool WaveBank::saveWaveCache()
         return failSave ("Failed to obtain path.");
     createDirectories (folder);
     // Neither name is replaced while what stands there is not ours (reported by the load).
-    if (!cacheNameUsable (path) || !cacheNameUsable (sum))
+    const bool cacheUsable = cacheNameUsable (path), sumUsable = cacheNameUsable (sum);
+    if (!cacheUsable || !sumUsable)
         return failSave ("a file that is not ours stands at the cache's name.");
 
     std::string tempName; // the atomic writer's name, which the start-up clean-up knows

@@ -10,6 +10,7 @@
 #include "processor/UserMessages.h"
 
 #include <algorithm>
+#include <cstdio>
 
 //==================================================================================================
 /** Hands a MIDI program change from the audio thread to the message thread without allocating,
@@ -48,6 +49,12 @@ private:
     ZelAudioProcessor& processor;
     std::atomic<int> pending{-1}; // audio thread stores, message thread takes
 };
+
+namespace
+{
+/** How long a processor that goes waits for its loading thread before it leaves it running. */
+constexpr int loadingThreadQuitWaitMs = 20000;
+} // namespace
 
 //==================================================================================================
 /** Brings the modified mark up to date on the message thread after a host changed parameters
@@ -152,9 +159,19 @@ ZelAudioProcessor::~ZelAudioProcessor()
     community.reset();
     communityHost.reset();
 
-    // The build of the wave tables is bounded (it is never cut short, so that another engine
-    // waiting for the same bank is never left without one); the thread ends when it is done.
+    // The build of the wave tables is never cut short, so that another engine waiting for the
+    // same bank is never left without one; the thread ends when it is done. It opens nothing that
+    // can block (a FIFO in the cache's place is never opened), but a quit must not wait without
+    // bound for a disk that does not answer either: after the bound, neither the thread nor the
+    // engine it works on is destroyed (the process is ending, and nothing is freed under it).
     loadingThread->signalThreadShouldExit();
+    if (!loadingThread->waitForThreadToExit (loadingThreadQuitWaitMs))
+    {
+        std::fprintf (stderr,
+                      "ZEL3: the wave tables are still being loaded; the quit does not wait for them.\n");
+        [[maybe_unused]] auto* leftRunning = loadingThread.release();
+        [[maybe_unused]] auto* itsEngine = engine.release();
+    }
     loadingThread.reset();
     for (auto* p : hostParameters)
         p->removeListener (this);

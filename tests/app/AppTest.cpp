@@ -3,6 +3,7 @@
 // (which opens no audio device here: the machine has none).
 #include "app/CommandLine.h"
 #include "app/StandaloneAccess.h"
+#include "app/StandaloneWindow.h"
 #include "app/ZelStandAloneApp.h"
 
 #include "processor/UserMessages.h"
@@ -301,4 +302,53 @@ TEST (StandaloneApp, QuitSaysOnStandardErrorWhatItCouldNotSave)
         << text;
     EXPECT_TRUE (takeMessages().isEmpty());
     blocker.deleteFile();
+}
+
+//==================================================================================================
+// "Load a saved state..." in the window's menu reads a regular file within a bound only, without
+// opening anything else (the framework's own reader would wait for a FIFO on the message thread
+// and read a huge file whole); what it refuses is told with the reason, and the state stays.
+TEST (StandaloneWindow, LoadASavedStateReadsOnlyABoundedRegularFileAndTellsWhy)
+{
+    ASSERT_TRUE (zeltest::linkSharedWaveCache());
+    TestApp app;
+    auto holder = app.createPluginHolder();
+    auto* processor = holder->processor.get();
+    ASSERT_NE (processor, nullptr);
+    const auto folder = zeltest::freshFolder ("states");
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto good = folder.getChildFile ("good.state");
+    ASSERT_TRUE (good.replaceWithData (state.getData(), state.getSize()));
+    takeMessages();
+    EXPECT_TRUE (StandaloneWindow::loadStateFrom (*holder, good));
+    EXPECT_TRUE (takeMessages().isEmpty());
+
+    zeltest::FifoWithRescue fifo (folder.getChildFile ("fifo.state").getFullPathName().toStdString());
+    ASSERT_TRUE (fifo.ok());
+    const auto huge = folder.getChildFile ("huge.state");
+    ASSERT_TRUE (huge.replaceWithData (state.getData(), state.getSize()));
+    ASSERT_EQ (
+        ::truncate (huge.getFullPathName().toRawUTF8(), (off_t)StandaloneWindow::maxStateFileBytes + 1), 0);
+    const auto zero = folder.getChildFile ("zero.state");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } refused[] = {{folder.getChildFile ("fifo.state"), "it is a FIFO (named pipe)"},
+                   {huge, "larger than 256 MB"},
+                   {zero, "it is a character device"},
+                   {folder.getChildFile ("missing.state"), "No such file"}};
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE (r.file.getFileName());
+        EXPECT_FALSE (StandaloneWindow::loadStateFrom (*holder, r.file));
+        const auto told = takeMessages();
+        ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+        EXPECT_TRUE (told[0].contains (r.file.getFullPathName())) << told[0];
+        EXPECT_TRUE (told[0].contains (r.reason)) << told[0];
+    }
+    EXPECT_FALSE (fifo.rescued()) << "the load waited for the FIFO";
 }

@@ -430,3 +430,29 @@ TEST (InstanceChannel, TwentyPeersFloodingValidMessagesStarveNoRealHandOver)
     zeltest::runUntil ([&] { return arrived() == handedOver; }, 10000);
     EXPECT_EQ (arrived(), handedOver);
 }
+
+TEST (InstanceChannel, AFifoOrDeviceAtTheLockOrSocketNameIsNeitherOpenedNorRemoved)
+{
+    for (const bool atLock : {true, false})
+    {
+        SCOPED_TRACE (atLock ? "at the lock's name" : "at the socket's name");
+        const auto folder = privateFolder (atLock ? "run-lock" : "run-socket");
+        const auto taken = folder.getChildFile (atLock ? "ZEL3.lock" : "ZEL3.socket").getFullPathName();
+        ASSERT_EQ (::mkfifo (taken.toRawUTF8(), 0600), 0);
+        {
+            InstanceChannel first (folder, "ZEL3");
+            if (atLock)
+                EXPECT_EQ (first.claim(), InstanceChannel::Role::failed) << "runs on without the channel";
+            else
+            {
+                ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+                EXPECT_FALSE (first.startListening ([] (const juce::String&) {}));
+            }
+        }
+        struct stat st
+        {
+        };
+        ASSERT_EQ (::lstat (taken.toRawUTF8(), &st), 0);
+        EXPECT_TRUE (S_ISFIFO (st.st_mode));
+    }
+}
