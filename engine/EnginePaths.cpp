@@ -4,6 +4,7 @@
 #include "platform/BoundedFile.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstring>
@@ -95,13 +96,35 @@ int formatText (char* buffer, size_t size, const char* format, ...)
     return (n < 0 || (size_t)n >= size) ? -1 : n;
 }
 
+namespace
+{
+std::mutex& waveStatusMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 const char* setWaveStatusText (const char* text)
 {
     char* status = WaveBank::waveStatusText;
     size_t n = text != nullptr ? strnlen (text, WaveBank::statusTextSize - 1) : 0;
+    const std::lock_guard<std::mutex> lock (waveStatusMutex());
     std::memcpy (status, text != nullptr ? text : "", n);
     status[n] = '\0';
     return status;
+}
+
+size_t copyWaveStatusText (char* out, size_t size)
+{
+    if (out == nullptr || size == 0)
+        return 0;
+    const std::lock_guard<std::mutex> lock (waveStatusMutex());
+    const size_t n =
+        strnlen (WaveBank::waveStatusText, std::min (size - 1, (size_t)WaveBank::statusTextSize - 1));
+    std::memcpy (out, WaveBank::waveStatusText, n);
+    out[n] = '\0';
+    return n;
 }
 
 int compareTextNoCase (const char* a, const char* b)

@@ -34,6 +34,11 @@ int formatText (char* buffer, size_t size, const char* format, ...) __attribute_
 /** Copies text (at most 255 characters) into the wave bank's status text and returns it. */
 const char* setWaveStatusText (const char* text);
 
+/** Copies the wave bank's status text into out (size bytes, terminated) and returns its length.
+    The loading thread writes the text while others may read it: this is the one way to read it
+    while a loading thread may run (both sides take the same lock; never the audio thread). */
+size_t copyWaveStatusText (char* out, size_t size);
+
 /** Where the engine tells the user about one of its files that it cannot use (a wave cache name
     taken by a FIFO, device or socket, a folder kept aside): a function that any thread but the
     audio thread may call with a text in English. Set once by the processor; until then the engine
