@@ -51,22 +51,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# until <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-until_ok() {
-  local end=$((SECONDS + $1)); shift
-  while ! "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
-
-# A private X server; the display number comes back through a file descriptor.
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 5>&-
-until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
+start_xvfb "$work"
 
 export JACK_DEFAULT_SERVER="zel-e2e-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1
 # JACK names a client's socket after the client and the user, not the server: a name of our own.

@@ -33,20 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-until_ok() { # <seconds> <command...>
-  local end=$((SECONDS + $1)); shift
-  while ! "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 5>&-
-until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
+start_xvfb "$work"
 # No JACK server by this name and no sound card: the application runs without an audio device.
 export JACK_DEFAULT_SERVER="zel-hostile-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1 TZ=UTC
 unset XDG_RUNTIME_DIR
