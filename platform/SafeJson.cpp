@@ -39,7 +39,7 @@ size_t scanNumber (const char* data, size_t size, size_t i, bool& holdable) noex
     or quote that the parser would not read as one makes it stop with an error there, so the count
     never falls behind the parser's up to the point where it stops. What follows the root is
     counted too, which can only refuse more. */
-juce::String structureProblem (const char* data, size_t size) noexcept
+juce::String structureProblem (const char* data, size_t size)
 {
     int depth = 0;
     char quote = 0; // the quote character of the string being read, 0 outside strings
