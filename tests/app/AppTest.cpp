@@ -238,6 +238,18 @@ TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTol
             takeMessages();
 
             auto app = std::make_unique<TestApp>();
+            if (zeltest::isNodeInTheWay (c.damage))
+            {
+                // Not ours to move or write through: the defaults, no settings file this session.
+                EXPECT_EQ (getStandaloneSettings(), nullptr);
+                EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning")) << "the defaults";
+                EXPECT_FALSE (setStandaloneSetting ("PluginDownloadWarning", false)) << "no save through it";
+                EXPECT_TRUE (zeltest::leftAloneAndTold (planted, takeMessages(), "Damaged settings file: "));
+                app = nullptr;
+                EXPECT_TRUE (zeltest::nodeAsPlanted (planted)) << "still there after the quit";
+                zeltest::removeNode (planted);
+                return;
+            }
             ASSERT_NE (getStandaloneSettings(), nullptr);
             EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning")) << "the defaults";
             const auto kept = zeltest::keptAside (planted);
