@@ -41,12 +41,12 @@ unset XDG_RUNTIME_DIR
 
 main_window() { xdotool search --onlyvisible --name '^ZEL3$' >/dev/null 2>&1; }
 
-kinds="fifo socket device link-to-device link-to-fifo"
+kinds="${ZEL_HOSTILE_KINDS:-fifo socket device link-to-device link-to-fifo}" # a subset for one look
 if mknod "$work/mknod-probe" c 1 3 2>/dev/null; then
   rm -f "$work/mknod-probe"
 else
   echo "SKIPPED: device nodes (mknod is not permitted here); FIFOs and sockets still run"
-  kinds="fifo socket link-to-fifo"
+  kinds="$(echo " $kinds " | sed -E 's/ (device|link-to-device) / /g; s/ (device|link-to-device) / /g')"
 fi
 
 # make_node <kind> <path> <nodes folder>: puts the kind of node at path (a link's target goes to
