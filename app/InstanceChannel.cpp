@@ -4,6 +4,7 @@
 #include "platform/MakeFolders.h"
 #include "platform/SafeXml.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -37,6 +40,24 @@ bool fillAddress (const juce::File& file, sockaddr_un& address)
         return false; // a path that does not fit is refused, never truncated
     std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
     return true;
+}
+
+/** Nothing at path, or a regular file (no link followed). */
+bool isRegularOrMissing (const juce::String& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat (path.toRawUTF8(), &st) != 0 ? errno == ENOENT : S_ISREG (st.st_mode);
+}
+
+/** Nothing at path, or a socket or regular file (no link followed): what a copy of ours left. */
+bool isSocketOrMissing (const char* path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat (path, &st) != 0 ? errno == ENOENT : S_ISSOCK (st.st_mode) || S_ISREG (st.st_mode);
 }
 
 void closeFd (int& fd)
@@ -105,8 +126,37 @@ bool writeAll (int fd, const void* buffer, size_t size)
 //==================================================================================================
 struct InstanceChannel::HandlerSlot
 {
-    MessageHandler handler;     // message thread
-    std::atomic<int> queued{0}; // posted texts that the message thread has not taken yet
+    MessageHandler handler; // message thread
+
+    /** Counts a text from pid as waiting when the queue has room for it; false when it has not. */
+    bool admit (pid_t pid)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto& fromPeer = waitingFrom[pid];
+        if (queued >= (fromPeer == 0 ? maxQueuedForNewPeers : maxQueuedMessages))
+        {
+            if (fromPeer == 0)
+                waitingFrom.erase (pid);
+            return false;
+        }
+        ++fromPeer;
+        ++queued;
+        return true;
+    }
+
+    /** A text from pid was taken (or could not be posted). */
+    void taken (pid_t pid)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        --queued;
+        if (auto it = waitingFrom.find (pid); it != waitingFrom.end() && --it->second <= 0)
+            waitingFrom.erase (it);
+    }
+
+private:
+    std::mutex mutex;
+    int queued = 0;                   // posted texts that the message thread has not taken yet
+    std::map<pid_t, int> waitingFrom; // of them, per sending process
 };
 
 juce::File InstanceChannel::defaultFolder()
@@ -142,7 +192,7 @@ InstanceChannel::~InstanceChannel()
     closeFd (wakePipe[0]);
     closeFd (wakePipe[1]);
     closeFd (listenFd);
-    if (ownsSocket)
+    if (ownsSocket && isSocketOrMissing (getSocketFile().getFullPathName().toRawUTF8()))
         ::unlink (getSocketFile().getFullPathName().toRawUTF8());
     if (handlerSlot != nullptr)
         handlerSlot->handler = nullptr; // calls already posted find no handler
@@ -157,10 +207,25 @@ InstanceChannel::Role InstanceChannel::claim()
     if (!fillAddress (getSocketFile(), address))
         return Role::failed;
 
-    lockFd =
-        ::open (getLockFile().getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Examined before it is opened, and opened without blocking: only a regular file (or none,
+    // which is made) serves as the lock; a FIFO or device there is never opened nor replaced.
+    const auto lockPath = getLockFile().getFullPathName();
+    if (!isRegularOrMissing (lockPath))
+    {
+        juce::Logger::writeToLog ("Single-instance channel not used: " + lockPath + " is not a regular file");
+        return Role::failed;
+    }
+    lockFd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (lockFd < 0)
         return Role::failed;
+    struct stat opened
+    {
+    };
+    if (::fstat (lockFd, &opened) != 0 || !S_ISREG (opened.st_mode))
+    {
+        closeFd (lockFd);
+        return Role::failed;
+    }
     if (::flock (lockFd, LOCK_EX | LOCK_NB) == 0)
         return Role::first;
     const bool held = errno == EWOULDBLOCK;
@@ -175,7 +240,14 @@ bool InstanceChannel::startListening (MessageHandler handler, PeerCheck check)
     if (lockFd < 0 || !fillAddress (getSocketFile(), address))
         return false;
 
-    // We hold the lock, so a socket file left behind is stale.
+    // We hold the lock, so a socket file left behind is stale; anything else at its name is not
+    // ours to remove, and the channel is not used.
+    if (!isSocketOrMissing (address.sun_path))
+    {
+        juce::Logger::writeToLog ("Single-instance channel not used: " + getSocketFile().getFullPathName() +
+                                  " is neither a socket nor a file");
+        return false;
+    }
     ::unlink (address.sun_path);
     listenFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd < 0)
@@ -201,6 +273,7 @@ bool InstanceChannel::startListening (MessageHandler handler, PeerCheck check)
 struct InstanceChannel::Peer
 {
     int fd = -1;
+    pid_t pid = 0; // the sending process (SO_PEERCRED)
     juce::uint32 deadline = 0;
     unsigned char header[4]{};
     size_t headerBytes = 0;
@@ -272,11 +345,26 @@ void InstanceChannel::listen()
         }
         if ((int)peers.size() >= maxPeers)
         {
-            refuse (peers.front().fd); // the oldest gives way: a real launch sends at once
-            drop (0);
+            // The oldest connection of the process holding the most gives way: a real launch
+            // sends at once, and one process cannot take every place from the others.
+            size_t giving = 0;
+            long most = 0;
+            for (size_t i = 0; i < peers.size(); ++i)
+            {
+                const auto held = std::count_if (peers.begin(), peers.end(),
+                                                 [&] (const Peer& p) { return p.pid == peers[i].pid; });
+                if (held > most)
+                {
+                    most = held;
+                    giving = i;
+                }
+            }
+            refuse (peers[giving].fd);
+            drop (giving);
         }
         Peer peer;
         peer.fd = connection;
+        peer.pid = credentials.pid;
         peer.deadline = juce::Time::getMillisecondCounter() + (juce::uint32)receiveTimeoutMs;
         peers.push_back (std::move (peer));
     }
@@ -332,7 +420,7 @@ bool InstanceChannel::receive (Peer& peer)
 
         if (peer.headerBytes == sizeof (peer.header) && peer.bodyBytes == peer.size)
         {
-            deliver (peer.fd, peer.body.data(), peer.size);
+            deliver (peer, peer.body.data(), peer.size);
             return false;
         }
     }
@@ -345,32 +433,31 @@ void InstanceChannel::refuse (int connection)
     writeAll (connection, &answer, 1);
 }
 
-void InstanceChannel::deliver (int connection, const char* text, uint32_t size)
+void InstanceChannel::deliver (const Peer& peer, const char* text, uint32_t size)
 {
+    const int connection = peer.fd;
     // Strict UTF-8 without a zero byte: anything else is no command line.
     if (!isValidUtf8 (text, size) || (size > 0 && std::memchr (text, 0, size) != nullptr))
         return refuse (connection);
 
-    // A message thread that is busy (a modal loop, a long load) takes no more than this many.
-    if (handlerSlot->queued.fetch_add (1) >= maxQueuedMessages)
-    {
-        handlerSlot->queued.fetch_sub (1);
+    // A message thread that is busy (a modal loop, a long load) takes a bounded number, with room
+    // kept for processes that have nothing waiting.
+    if (!handlerSlot->admit (peer.pid))
         return refuse (connection);
-    }
     std::weak_ptr<HandlerSlot> slot = handlerSlot;
     const bool posted = juce::MessageManager::callAsync (
-        [slot, line = juce::String::fromUTF8 (text, (int)size)]
+        [slot, pid = peer.pid, line = juce::String::fromUTF8 (text, (int)size)]
         {
             if (auto s = slot.lock(); s != nullptr)
             {
-                s->queued.fetch_sub (1);
+                s->taken (pid);
                 if (s->handler)
                     s->handler (line);
             }
         });
     if (!posted)
     {
-        handlerSlot->queued.fetch_sub (1);
+        handlerSlot->taken (peer.pid);
         return refuse (connection);
     }
     const char answer = 1;

@@ -8,9 +8,12 @@
 // (SO_PEERCRED) passes the peer check (by default: our own user id), takes one message of at most
 // maxMessageBytes bytes of UTF-8 within receiveTimeoutMs of the connection, answers with one byte
 // (1 taken, 0 refused) and hands the text to the message thread. Peers are served side by side,
-// so one that connects and says nothing delays no other: up to maxPeers at once, the oldest
-// giving way when another arrives; and at most maxQueuedMessages texts wait for the message
-// thread, later ones are refused until it has taken them.
+// so one that connects and says nothing delays no other: up to maxPeers connections at once, and
+// when another arrives the oldest connection of the process that holds the most gives way. Texts
+// wait for the message thread in a queue that keeps room for new peers: a process that already
+// has a text waiting gets another in only while fewer than maxQueuedMessages wait, while a process
+// with none waiting (a launch that hands over once) gets in while fewer than maxQueuedForNewPeers
+// wait. So a flood of valid messages from a few processes cannot crowd out the hand-overs of others.
 //
 // Wire format: a 4-byte little-endian length, then that many bytes of UTF-8 text.
 //
@@ -34,8 +37,11 @@ public:
     static constexpr int receiveTimeoutMs = 2000;
     /** Peers served at once. */
     static constexpr int maxPeers = 8;
-    /** Texts handed to the message thread that it has not taken yet. */
+    /** Texts handed to the message thread that it has not taken yet, while the sending process
+        has another one waiting. */
     static constexpr int maxQueuedMessages = 16;
+    /** The same for a process with no text waiting (at most this many times maxMessageBytes). */
+    static constexpr int maxQueuedForNewPeers = 128;
 
     /** Message thread: the command line of a second launch. */
     using MessageHandler = std::function<void (const juce::String& commandLine)>;
@@ -84,7 +90,7 @@ private:
     /** Takes what the peer has sent; false once it is answered (or must be). */
     bool receive (Peer& peer);
     void refuse (int connection);
-    void deliver (int connection, const char* text, uint32_t size);
+    void deliver (const Peer& peer, const char* text, uint32_t size);
 
     const juce::File folder;
     const juce::String name;

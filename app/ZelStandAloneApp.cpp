@@ -1,10 +1,11 @@
 #include "app/ZelStandAloneApp.h"
 
 #include "app/CommandLine.h"
+#include "app/StandaloneWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/KeptAside.h"
 #include "platform/SafeXml.h"
-#include "processor/DamagedFiles.h"
 #include "processor/UserMessages.h"
 #include "processor/ZelAudioProcessor.h"
 #include "ui/ZelAudioProcessorEditor.h"
@@ -93,15 +94,22 @@ ZelStandAloneApp::ZelStandAloneApp()
     // The framework's reader trusts the file and its next save would replace whatever it could not
     // read: a damaged file goes aside first, and the framework starts from the defaults.
     const auto file = options.getDefaultFile();
-    const auto damaged = damagedfiles::keepAsideIfUnreadable (file);
+    const auto damaged = platform::keepAsideIfUnreadable (file);
     if (damaged.damaged && damaged.keptAs == juce::File())
     {
         hasSettingsFile = false;
-        usermessages::post (TRANS ("Damaged settings file"),
-                            TRANS ("The application settings file %1 cannot be read and could not be moved "
-                                   "aside. It is left as it is; ZEL3 starts with its default sound, audio "
-                                   "set-up and window position and saves none of them in this session.")
-                                .replace ("%1", file.getFullPathName()));
+        usermessages::post (
+            TRANS ("Damaged settings file"),
+            damaged.inTheWay.isNotEmpty()
+                ? TRANS ("The application settings file %1 cannot be used: %2 stands in its "
+                         "place. It is left as it is; ZEL3 starts with its default sound, audio "
+                         "set-up and window position and saves none of them in this session.")
+                      .replace ("%1", file.getFullPathName())
+                      .replace ("%2", damaged.inTheWay)
+                : TRANS ("The application settings file %1 cannot be read and could not be moved "
+                         "aside. It is left as it is; ZEL3 starts with its default sound, audio "
+                         "set-up and window position and saves none of them in this session.")
+                      .replace ("%1", file.getFullPathName()));
         return;
     }
     if (damaged.damaged)
@@ -348,7 +356,7 @@ juce::StandaloneFilterWindow* ZelStandAloneApp::createWindow()
 
     const auto background =
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    return new juce::StandaloneFilterWindow (getApplicationName(), background, createPluginHolder());
+    return new StandaloneWindow (getApplicationName(), background, createPluginHolder());
 }
 
 //==================================================================================================

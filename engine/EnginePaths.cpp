@@ -1,12 +1,19 @@
 #include "engine/EnginePaths.h"
 
 #include "engine/WaveBank.h"
+#include "platform/BoundedFile.h"
 #include "platform/Folders.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 size_t getAppDataPath (char* out, const char* name)
 {
@@ -65,7 +72,17 @@ FILE* openFileUtf8 (const char* path, const char* mode)
         return nullptr;
     if (strnlen (path, maxPathLength) >= maxPathLength || strnlen (mode, 16) >= 16)
         return nullptr;
-    return std::fopen (path, mode);
+    if (mode[0] != 'r' || std::strchr (mode, '+') != nullptr)
+        return nullptr; // the engine writes through the atomic writer only
+    // Checked before it is opened: a FIFO, device or socket at the name is never opened (the read
+    // would block the loading thread for good) and nothing larger than any file of ours is read.
+    auto opened = platform::openRegularFile (path, maxReadFileBytes);
+    if (opened.fd < 0)
+        return nullptr;
+    FILE* f = ::fdopen (opened.fd, mode);
+    if (f == nullptr)
+        ::close (opened.fd);
+    return f;
 }
 
 int formatText (char* buffer, size_t size, const char* format, ...)
@@ -79,16 +96,62 @@ int formatText (char* buffer, size_t size, const char* format, ...)
     return (n < 0 || (size_t)n >= size) ? -1 : n;
 }
 
+namespace
+{
+std::mutex& waveStatusMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 const char* setWaveStatusText (const char* text)
 {
     char* status = WaveBank::waveStatusText;
     size_t n = text != nullptr ? strnlen (text, WaveBank::statusTextSize - 1) : 0;
+    const std::lock_guard<std::mutex> lock (waveStatusMutex());
     std::memcpy (status, text != nullptr ? text : "", n);
     status[n] = '\0';
     return status;
 }
 
+size_t copyWaveStatusText (char* out, size_t size)
+{
+    if (out == nullptr || size == 0)
+        return 0;
+    const std::lock_guard<std::mutex> lock (waveStatusMutex());
+    const size_t n =
+        strnlen (WaveBank::waveStatusText, std::min (size - 1, (size_t)WaveBank::statusTextSize - 1));
+    std::memcpy (out, WaveBank::waveStatusText, n);
+    out[n] = '\0';
+    return n;
+}
+
 int compareTextNoCase (const char* a, const char* b)
 {
     return ::strcasecmp (a, b);
+}
+
+namespace
+{
+std::atomic<FileProblemReporter> fileProblemReporter{nullptr};
+}
+
+void setFileProblemReporter (FileProblemReporter reporter)
+{
+    fileProblemReporter.store (reporter, std::memory_order_release);
+}
+
+void reportFileProblem (const char* text)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (!told.insert (text).second)
+            return;
+    }
+    std::printf ("ZEL: %s\n", text);
+    if (auto* reporter = fileProblemReporter.load (std::memory_order_acquire))
+        reporter (text);
 }

@@ -19,7 +19,12 @@ size_t appendPathComponent (char* path, const char* name);
     (already exists) are ignored; empty paths and paths that do not fit are ignored. */
 void createDirectories (const char* path);
 
-/** Opens a file by its UTF-8 path; null on failure or when path or mode are too long. */
+/** The largest file openFileUtf8 opens (the wave cache is about 200 MB). */
+constexpr size_t maxReadFileBytes = size_t (1) << 30;
+
+/** Opens a regular file of at most maxReadFileBytes for reading ("r" or "rb") by its UTF-8 path,
+    through platform::openRegularFile (examined before the open, opened without blocking); null on
+    failure, for anything but a regular file, for a write mode, or when path or mode are too long. */
 FILE* openFileUtf8 (const char* path, const char* mode);
 
 /** Bounded printf-style formatting. Returns the number of characters written, or -1 when the
@@ -28,6 +33,21 @@ int formatText (char* buffer, size_t size, const char* format, ...) __attribute_
 
 /** Copies text (at most 255 characters) into the wave bank's status text and returns it. */
 const char* setWaveStatusText (const char* text);
+
+/** Copies the wave bank's status text into out (size bytes, terminated) and returns its length.
+    The loading thread writes the text while others may read it: this is the one way to read it
+    while a loading thread may run (both sides take the same lock; never the audio thread). */
+size_t copyWaveStatusText (char* out, size_t size);
+
+/** Where the engine tells the user about one of its files that it cannot use (a wave cache name
+    taken by a FIFO, device or socket, a folder kept aside): a function that any thread but the
+    audio thread may call with a text in English. Set once by the processor; until then the engine
+    only prints. */
+using FileProblemReporter = void (*) (const char* text);
+void setFileProblemReporter (FileProblemReporter reporter);
+
+/** Prints text and hands it to the reporter, once per process for the same text. */
+void reportFileProblem (const char* text);
 
 /** Case-insensitive comparison: negative, 0 or positive. */
 int compareTextNoCase (const char* a, const char* b);

@@ -47,7 +47,8 @@ struct WaveBank
     static inline float* triangleSection = nullptr;
     static inline float* sineTable = nullptr;
     static inline float* additiveSection = nullptr;
-    // Current phase of loading or building, for display (building thread).
+    // Current phase of loading or building, for display (building thread writes; read it with
+    // copyWaveStatusText, engine/EnginePaths.h, while a loading thread may run).
     static inline char waveStatusText[statusTextSize] = {};
 
     static bool isReady() noexcept { return ready.load (std::memory_order_acquire); }

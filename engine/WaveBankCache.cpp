@@ -25,6 +25,7 @@
 #include "engine/WaveBankParallel.h"
 #include "engine/WaveBankStorage.h"
 #include "platform/AtomicFile.h"
+#include "platform/KeptAside.h"
 
 #include <algorithm>
 #include <atomic>
@@ -203,6 +204,43 @@ bool sumPath (char* path)
     return getAppDataPath (path, "ZEL") != 0 && appendPathComponent (path, "wavecache.sum") != 0;
 }
 
+/** Whether the cache or checksum name path may be read and replaced. A folder standing at it is
+    kept aside like a damaged file; a FIFO, device or socket at it (or a link to one, or to a
+    folder) is no file of ours: it is left alone and reported once, and the tables are used from
+    memory without being saved. */
+bool cacheNameUsable (const char* path)
+{
+    const auto found = platform::examinePath (path);
+    if (found.kind == platform::PathStanding::Kind::folder)
+    {
+        const auto kept = platform::moveAside (juce::File (juce::String::fromUTF8 (path)));
+        char text[2 * maxPathLength + 160];
+        if (kept != juce::File())
+        {
+            if (formatText (text, sizeof text,
+                            "A folder stood at the wave cache's name %s. It has been kept as %s.", path,
+                            kept.getFullPathName().toRawUTF8()) >= 0)
+                reportFileProblem (text);
+            return true;
+        }
+        if (formatText (text, sizeof text,
+                        "A folder stands at the wave cache's name %s and could not be moved aside. The wave "
+                        "tables are built in memory and not saved.",
+                        path) >= 0)
+            reportFileProblem (text);
+        return false;
+    }
+    if (found.kind != platform::PathStanding::Kind::other)
+        return true;
+    char text[2 * maxPathLength + 160];
+    if (formatText (text, sizeof text,
+                    "The wave cache's name %s is taken by %s, not a regular file. It is left as it is; the "
+                    "wave tables are built in memory and not saved.",
+                    path, found.what.c_str()) >= 0)
+        reportFileProblem (text);
+    return false;
+}
+
 uint64_t le64 (const unsigned char* p) noexcept
 {
     uint64_t v;
@@ -268,9 +306,12 @@ bool WaveBank::loadWave (bool shareOnly)
     if (n == 0 || sampleBuffer == nullptr || wavePointers == nullptr)
         return failLoad ("# of total waveforms is 0.");
 
-    char path[maxPathLength];
-    if (!cachePath (path, nullptr))
+    char path[maxPathLength], sum[maxPathLength];
+    if (!cachePath (path, nullptr) || !sumPath (sum))
         return failLoad ("path not found.");
+    const bool cacheUsable = cacheNameUsable (path), sumUsable = cacheNameUsable (sum); // both told
+    if (!cacheUsable || !sumUsable)
+        return failLoad ("a file that is not ours stands at the cache's name.");
     File file (openFileUtf8 (path, "rb"));
     if (file == nullptr)
         return failLoad ("Failed to open file.");
@@ -359,14 +400,18 @@ bool WaveBank::loadWave (bool shareOnly)
 
 bool WaveBank::saveWaveCache()
 {
-    char path[maxPathLength], folder[maxPathLength], temp[maxPathLength];
-    if (!cachePath (path, folder))
-        return failSave ("Failed to obtain path.");
-    if (formatText (temp, sizeof temp, "%s.XXXXXX", path) < 0)
+    char path[maxPathLength], folder[maxPathLength], sum[maxPathLength];
+    if (!cachePath (path, folder) || !sumPath (sum))
         return failSave ("Failed to obtain path.");
     createDirectories (folder);
+    // Neither name is replaced while what stands there is not ours (reported by the load).
+    const bool cacheUsable = cacheNameUsable (path), sumUsable = cacheNameUsable (sum);
+    if (!cacheUsable || !sumUsable)
+        return failSave ("a file that is not ours stands at the cache's name.");
 
-    const int fd = ::mkstemp (temp);
+    std::string tempName; // the atomic writer's name, which the start-up clean-up knows
+    const int fd = platform::createTemporaryBeside (path, 0644, tempName);
+    const char* temp = tempName.c_str();
     FILE* raw = fd >= 0 ? ::fdopen (fd, "wb") : nullptr;
     if (raw == nullptr)
     {

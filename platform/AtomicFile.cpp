@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/BoundedFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -115,22 +117,25 @@ long atomicTemporaryWriter (const std::string& name)
     return std::strtol (pidText, nullptr, 10);
 }
 
-bool isMkstempName (const std::string& name, const std::vector<std::string>& targets)
-{
-    for (const auto& target : targets)
-        if (name.size() == target.size() + 7 && name.compare (0, target.size(), target) == 0 &&
-            name[target.size()] == '.' &&
-            std::all_of (name.begin() + (long)target.size() + 1, name.end(),
-                         [] (char c) { return std::isalnum ((unsigned char)c) != 0; }))
-            return true;
-    return false;
-}
-
 bool processIsRunning (long pid)
 {
     return pid > 0 && pid != (long)::getpid() && (::kill ((pid_t)pid, 0) == 0 || errno == EPERM);
 }
 } // namespace
+
+int createTemporaryBeside (const std::string& path, unsigned int mode, std::string& temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temp = temporaryName (path);
+        const int fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                               static_cast<mode_t> (mode & 07777));
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 bool writeAll (int fd, std::string_view bytes)
 {
@@ -151,7 +156,7 @@ bool writeAll (int fd, std::string_view bytes)
     return true;
 }
 
-int removeStaleTemporaryFiles (const std::string& folder, const std::vector<std::string>& mkstempTargets)
+int removeStaleTemporaryFiles (const std::string& folder)
 {
     DIR* dir = ::opendir (folder.c_str());
     if (dir == nullptr)
@@ -163,7 +168,7 @@ int removeStaleTemporaryFiles (const std::string& folder, const std::vector<std:
     {
         const std::string name = entry->d_name;
         const long writer = atomicTemporaryWriter (name);
-        if (writer < 0 && !isMkstempName (name, mkstempTargets))
+        if (writer < 0)
             continue;
         const std::string path = folder + "/" + name;
         struct stat info
@@ -172,7 +177,7 @@ int removeStaleTemporaryFiles (const std::string& folder, const std::vector<std:
         if (::lstat (path.c_str(), &info) != 0 || !S_ISREG (info.st_mode))
             continue;
         const double changed = (double)info.st_mtim.tv_sec + (double)info.st_mtim.tv_nsec * 1e-9;
-        if (changed >= before || (writer >= 0 && processIsRunning (writer)))
+        if (changed >= before || processIsRunning (writer))
             continue;
         if (::unlink (path.c_str()) == 0)
             ++removed;
@@ -229,20 +234,16 @@ bool writeFileAtomically (const std::string& linkOrPath, std::string_view bytes,
     const bool hasExisting = ::stat (path.c_str(), &existing) == 0;
     if (hasExisting && !S_ISREG (existing.st_mode))
     {
+        // Never written through nor replaced: a device or FIFO is no file of ours.
+        if (error != nullptr)
+            *error = "the file's place is taken by " + describeFileType (existing.st_mode) +
+                     ", not a regular file";
         errno = EISDIR;
-        return fail (error, "target is not a regular file");
+        return false;
     }
 
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temp = temporaryName (path);
-        fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                     static_cast<mode_t> (options.newFileMode & 07777));
-        if (fd < 0 && errno != EEXIST)
-            return fail (error, "create temporary file");
-    }
+    const int fd = createTemporaryBeside (path, options.newFileMode, temp);
     if (fd < 0)
         return fail (error, "create temporary file");
 

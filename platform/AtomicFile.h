@@ -25,14 +25,18 @@ bool writeFileAtomically (const std::string& path, std::string_view bytes, std::
     errno set. */
 bool writeAll (int fd, std::string_view bytes);
 
+/** Creates a new, empty temporary file beside path under this writer's own name
+    (".<name>.tmp-<pid>-<n>-<hex>", which no file of a user's is taken for) with mode (the umask
+    applies), and returns its descriptor (open for writing), its path in temp; -1 with errno on
+    failure. A writer renames it over path when done or unlinks it. */
+int createTemporaryBeside (const std::string& path, unsigned int mode, std::string& temp);
+
 /** Removes from folder the temporary files that writes killed before their rename left behind:
-    this writer's ".<name>.tmp-<pid>-<n>-<hex>", and "<target>.XXXXXX" (mkstemp's six letters and
-    digits) for every name in mkstempTargets. Only regular files last changed before the running
-    process started are taken, and of this writer's only those whose process has ended, so that a
-    write under way in another process keeps its file. Any other file is left alone. Returns how
-    many files were removed. */
-int removeStaleTemporaryFiles (const std::string& folder,
-                               const std::vector<std::string>& mkstempTargets = {});
+    this writer's ".<name>.tmp-<pid>-<n>-<hex>" (createTemporaryBeside), and nothing else. Only
+    regular files last changed before the running process started are taken, and only those whose
+    writing process has ended, so that a write under way in another process keeps its file.
+    Returns how many files were removed. */
+int removeStaleTemporaryFiles (const std::string& folder);
 /** The path that path's symbolic links lead to, link by link (a relative link counts from its own
     folder); the path itself when it is no link. The last target need not exist (a dangling link
     names the file a write would create). Empty after 40 links (a loop). */

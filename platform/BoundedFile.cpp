@@ -46,6 +46,29 @@ std::string describeSize (size_t bytes)
     return text;
 }
 
+std::string describeFileType (unsigned int mode)
+{
+    switch (mode & S_IFMT)
+    {
+    case S_IFREG:
+        return "a regular file";
+    case S_IFDIR:
+        return "a folder";
+    case S_IFIFO:
+        return "a FIFO (named pipe)";
+    case S_IFCHR:
+        return "a character device";
+    case S_IFBLK:
+        return "a block device";
+    case S_IFSOCK:
+        return "a socket";
+    case S_IFLNK:
+        return "a symbolic link";
+    default:
+        return "not a regular file";
+    }
+}
+
 bool isRegularFile (const std::string& path)
 {
     struct stat info
@@ -54,40 +77,71 @@ bool isRegularFile (const std::string& path)
     return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
-BoundedRead readRegularFile (const std::string& path, size_t maxBytes)
+OpenedFile openRegularFile (const std::string& path, size_t maxBytes, bool followLinks)
 {
+    OpenedFile opened;
+    const auto refuseOpen = [&opened] (BoundedRead::Status status, std::string reason)
+    {
+        if (opened.fd >= 0)
+            ::close (opened.fd);
+        opened.fd = -1;
+        opened.status = status;
+        opened.reason = std::move (reason);
+        return std::move (opened);
+    };
+    const auto refuseErrno = [&] (const char* step)
+    {
+        const auto refused = refuseWithErrno (step);
+        return refuseOpen (refused.status, refused.reason);
+    };
+
     // Examined first, so that a device is never opened (opening some has effects of its own).
     struct stat info
     {
     };
-    if (::stat (path.c_str(), &info) != 0)
-        return refuseWithErrno ("cannot examine the file");
+    if ((followLinks ? ::stat (path.c_str(), &info) : ::lstat (path.c_str(), &info)) != 0)
+        return refuseErrno ("cannot examine the file");
     if (!S_ISREG (info.st_mode))
-        return refuse (BoundedRead::Status::notRegular, "it is not a regular file");
+        return refuseOpen (BoundedRead::Status::notRegular, "it is " + describeFileType (info.st_mode));
     if ((unsigned long long)info.st_size > maxBytes)
-        return refuse (BoundedRead::Status::tooLarge, tooLargeReason (maxBytes));
+        return refuseOpen (BoundedRead::Status::tooLarge, tooLargeReason (maxBytes));
 
     // Without blocking, in case a FIFO took the file's place since: the open returns at once and
     // the check below refuses it.
-    const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refuseWithErrno ("cannot open the file");
+    opened.fd =
+        ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (opened.fd < 0)
+        return refuseErrno ("cannot open the file");
+    if (::fstat (opened.fd, &info) != 0)
+        return refuseErrno ("cannot examine the file");
+    if (!S_ISREG (info.st_mode))
+        return refuseOpen (BoundedRead::Status::notRegular, "it is " + describeFileType (info.st_mode));
+    if ((unsigned long long)info.st_size > maxBytes)
+        return refuseOpen (BoundedRead::Status::tooLarge, tooLargeReason (maxBytes));
+    // A regular file never blocks; the flag goes so that the descriptor reads as any other.
+    const int flags = ::fcntl (opened.fd, F_GETFL);
+    if (flags < 0 || ::fcntl (opened.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuseErrno ("cannot open the file");
+    opened.size = (unsigned long long)info.st_size;
+    opened.status = BoundedRead::Status::ok;
+    return opened;
+}
+
+BoundedRead readRegularFile (const std::string& path, size_t maxBytes)
+{
+    auto opened = openRegularFile (path, maxBytes);
+    if (opened.fd < 0)
+        return refuse (opened.status, std::move (opened.reason));
     struct Closer
     {
         int fd;
         ~Closer() { ::close (fd); }
-    } closer{fd};
-
-    if (::fstat (fd, &info) != 0)
-        return refuseWithErrno ("cannot examine the file");
-    if (!S_ISREG (info.st_mode))
-        return refuse (BoundedRead::Status::notRegular, "it is not a regular file");
-    if ((unsigned long long)info.st_size > maxBytes)
-        return refuse (BoundedRead::Status::tooLarge, tooLargeReason (maxBytes));
+    } closer{opened.fd};
+    const int fd = opened.fd;
 
     BoundedRead result;
     // One byte more than the bound is asked for, so that a file that grew is noticed.
-    result.bytes.resize ((size_t)info.st_size + 1);
+    result.bytes.resize ((size_t)opened.size + 1);
     size_t got = 0;
     for (;;)
     {

@@ -28,6 +28,24 @@ struct BoundedRead
     refused at once; a file that grows past the bound while it is read is refused too. */
 BoundedRead readRegularFile (const std::string& path, size_t maxBytes);
 
+struct OpenedFile
+{
+    int fd = -1; // open for reading (blocking, close-on-exec) when status is ok; the caller closes it
+    BoundedRead::Status status = BoundedRead::Status::missing;
+    unsigned long long size = 0; // bytes when opened
+    std::string reason;          // when not ok, as for BoundedRead
+};
+
+/** Opens the regular file at path for reading when it holds at most maxBytes bytes, with the
+    checks readRegularFile makes: examined before the open, opened without blocking (so a FIFO that
+    took its place meanwhile is refused at once) and examined again through the descriptor. With
+    followLinks false a symbolic link at path is refused too. Every reader of a file from outside
+    opens it through this function or readRegularFile. */
+OpenedFile openRegularFile (const std::string& path, size_t maxBytes, bool followLinks = true);
+
+/** "a FIFO (named pipe)", "a character device", "a folder", ... for a stat mode, for messages. */
+std::string describeFileType (unsigned int mode);
+
 /** Whether path names a regular file (symbolic links followed), examined without opening it. */
 bool isRegularFile (const std::string& path);
 

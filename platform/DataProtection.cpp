@@ -1,5 +1,6 @@
 #include "platform/DataProtection.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Folders.h"
 
 #include <juce_core/juce_core.h>
@@ -77,13 +78,15 @@ enum class KeyRead
 
 KeyRead readKey (const std::string& path, Key& key, std::string* error)
 {
-    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    // Examined before it is opened and opened without blocking: a FIFO at the key's name would
+    // otherwise hold the start in the open for good. A link is not followed.
+    auto opened = platform::openRegularFile (path, keySize, false);
+    if (opened.fd < 0)
     {
-        const bool missing = errno == ENOENT;
-        setError (error, systemError ("open key file"));
-        return missing ? KeyRead::missing : KeyRead::failed;
+        setError (error, "key file: " + opened.reason);
+        return opened.status == platform::BoundedRead::Status::missing ? KeyRead::missing : KeyRead::failed;
     }
+    const int fd = opened.fd;
     struct stat st
     {
     };

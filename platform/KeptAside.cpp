@@ -1,6 +1,8 @@
 #include "platform/KeptAside.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
+#include "platform/SafeXml.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,18 +14,17 @@ namespace platform
 {
 namespace
 {
-juce::File resolved (const juce::File& file)
-{
-    const auto path = resolveSymbolicLinks (file.getFullPathName().toStdString());
-    return path.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
-}
-
 bool standsThere (const juce::File& file)
 {
     struct stat st
     {
     };
     return ::lstat (file.getFullPathName().toRawUTF8(), &st) == 0;
+}
+
+juce::File fileOf (const std::string& path)
+{
+    return juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
 /** Calls place (name) with free names in turn until it succeeds or answers that the name is taken
@@ -48,11 +49,64 @@ juce::File placeAside (const juce::File& real, const juce::String& reason, Place
 }
 } // namespace
 
-juce::File moveAside (const juce::File& file, const juce::String& reason)
+PathStanding examinePath (const std::string& path)
 {
-    const auto real = resolved (file);
-    if (real == juce::File() || !standsThere (real))
+    PathStanding found;
+    struct stat own
+    {
+    };
+    if (::lstat (path.c_str(), &own) != 0)
+        return found; // nothing there (or not reachable: a write fails on its own)
+    found.real = resolveSymbolicLinks (path);
+    const bool throughLink = S_ISLNK (own.st_mode);
+    if (found.real.empty())
+    {
+        found.kind = PathStanding::Kind::other;
+        found.what = "a loop of symbolic links";
+        return found;
+    }
+    struct stat target
+    {
+    };
+    if (::lstat (found.real.c_str(), &target) != 0)
+    {
+        found.real.clear(); // a dangling link: a write makes the file it names
+        return found;
+    }
+    if (S_ISREG (target.st_mode))
+        found.kind = PathStanding::Kind::regular;
+    else if (S_ISDIR (target.st_mode) && !throughLink)
+        found.kind = PathStanding::Kind::folder;
+    else
+        found.kind = PathStanding::Kind::other;
+    found.what = (throughLink ? "a link to " : "") + describeFileType (target.st_mode);
+    return found;
+}
+
+bool mayReplace (const std::string& path, std::string* why)
+{
+    const auto found = examinePath (path);
+    if (found.kind == PathStanding::Kind::nothing || found.kind == PathStanding::Kind::regular)
+        return true;
+    if (why != nullptr)
+        *why = path + " is " + found.what + ", not a regular file";
+    return false;
+}
+
+juce::File moveAside (const juce::File& file, const juce::String& reason, juce::String* why)
+{
+    const auto found = examinePath (file.getFullPathName().toStdString());
+    if (found.kind == PathStanding::Kind::nothing)
         return {};
+    if (found.kind == PathStanding::Kind::other)
+    {
+        // Not ours to move: a device renamed here would be gone for the whole system.
+        if (why != nullptr)
+            *why = juce::String::fromUTF8 (found.what.c_str());
+        errno = EPERM;
+        return {};
+    }
+    const auto real = fileOf (found.real);
     return placeAside (real, reason,
                        [&real] (const juce::File& to)
                        {
@@ -68,23 +122,22 @@ juce::File moveAside (const juce::File& file, const juce::String& reason)
                        });
 }
 
-juce::File copyAside (const juce::File& file, const juce::String& reason)
+juce::File copyAside (const juce::File& file, const juce::String& reason, size_t maxBytes)
 {
-    const auto real = resolved (file);
-    juce::MemoryBlock bytes;
-    if (real == juce::File() || !real.existsAsFile() || !real.loadFileAsData (bytes))
+    const auto found = examinePath (file.getFullPathName().toStdString());
+    if (found.kind != PathStanding::Kind::regular)
         return {};
-    return placeAside (real, reason,
-                       [&bytes] (const juce::File& to)
+    const auto read = readRegularFile (found.real, maxBytes);
+    if (read.status != BoundedRead::Status::ok)
+        return {};
+    return placeAside (fileOf (found.real), reason,
+                       [&read] (const juce::File& to)
                        {
                            const int fd = ::open (to.getFullPathName().toRawUTF8(),
                                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
                            if (fd < 0)
                                return false;
-                           bool ok =
-                               writeAll (fd, std::string_view (static_cast<const char*> (bytes.getData()),
-                                                               bytes.getSize())) &&
-                               ::fsync (fd) == 0;
+                           bool ok = writeAll (fd, read.bytes) && ::fsync (fd) == 0;
                            if (::close (fd) != 0)
                                ok = false;
                            if (!ok)
@@ -94,5 +147,31 @@ juce::File copyAside (const juce::File& file, const juce::String& reason)
                            }
                            return ok;
                        });
+}
+
+bool isReadablePropertyFile (const juce::File& file, juce::StringRef rootTag)
+{
+    if (examinePath (file.getFullPathName().toStdString()).kind == PathStanding::Kind::nothing)
+        return true; // a dangling link, or nothing at all: a new file will be made there
+    // Only a regular file within the settings bound is read: a FIFO in its place would block.
+    const auto read = readOutsideFile (file, settingsXmlLimits);
+    if (!read.ok || read.bytes.empty())
+        return false;
+    const auto* data = read.bytes.data();
+    if (!isValidUtf8 (data, read.bytes.size()))
+        return false;
+    const auto root = parseOutsideXml (juce::String::fromUTF8 (data, static_cast<int> (read.bytes.size())),
+                                       settingsXmlLimits);
+    return root != nullptr && root->hasTagName (rootTag);
+}
+
+KeepAsideOutcome keepAsideIfUnreadable (const juce::File& file, juce::StringRef rootTag)
+{
+    KeepAsideOutcome outcome;
+    if (file == juce::File() || isReadablePropertyFile (file, rootTag))
+        return outcome;
+    outcome.damaged = true;
+    outcome.keptAs = moveAside (file, "unreadable", &outcome.inTheWay);
+    return outcome;
 }
 } // namespace platform

@@ -30,10 +30,8 @@ void removeStaleTemporaryFilesOnce()
                         const std::string data = platform::appDataFolder();
                         if (data.empty() || data[0] != '/')
                             return;
-                        // The wave cache writer (engine/WaveBankCache.cpp) makes its temporary file
-                        // with mkstemp beside the cache: "wavecache.dat.XXXXXX".
-                        platform::removeStaleTemporaryFiles (data + "/ZEL", {"wavecache.dat"});
-                        for (const char* folder : {"/KORVANTE", "/KORVANTE/CloudDoc", "/ZEL3"})
+                        // The wave cache writer makes its temporary file as the atomic writer does.
+                        for (const char* folder : {"/ZEL", "/KORVANTE", "/KORVANTE/CloudDoc", "/ZEL3"})
                             platform::removeStaleTemporaryFiles (data + folder);
                     });
 }

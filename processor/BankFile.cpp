@@ -3,8 +3,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/KeptAside.h"
 #include "platform/SafeXml.h"
+#include "platform/XmlChildren.h"
 #include "processor/PatchDigest.h"
-#include "processor/XmlChildren.h"
 
 #include <string>
 
@@ -87,9 +87,9 @@ bool write (const juce::File& file, const juce::XmlElement& bank, juce::String& 
     return true;
 }
 
-juce::File keepAsBackup (const juce::File& file)
+juce::File keepAsBackup (const juce::File& file, juce::String* why)
 {
-    return platform::moveAside (file, "unreadable");
+    return platform::moveAside (file, "unreadable", why);
 }
 
 juce::int64 modificationTime (const juce::File& file)

@@ -46,8 +46,9 @@ bool write (const juce::File& file, const juce::XmlElement& bank, juce::String& 
 /** Moves an unreadable bank file (or whatever stands in its place) aside, to
     "<name>.unreadable-<yyyymmdd-hhmmss>" in the same folder (with "-2", "-3", ... when that name is
     taken; platform/KeptAside.h), and returns the new file; an empty file when the move failed, in
-    which case the file is still in place. */
-juce::File keepAsBackup (const juce::File& file);
+    which case the file is still in place; a FIFO, device or socket is never moved (*why then says
+    what stands there). */
+juce::File keepAsBackup (const juce::File& file, juce::String* why = nullptr);
 
 /** Last-write time of file in milliseconds since 1970, 0 when it cannot be examined. */
 juce::int64 modificationTime (const juce::File& file);

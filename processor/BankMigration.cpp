@@ -3,8 +3,8 @@
 #include "effects/NxfxCore.h"
 #include "engine/ParameterTable.h"
 #include "platform/SafeXml.h"
+#include "platform/XmlChildren.h"
 #include "processor/PatchDigest.h"
-#include "processor/XmlChildren.h"
 
 #include <cmath>
 #include <unordered_set>

@@ -9,7 +9,7 @@
 // escaping and the JSON string form.
 //
 // Any thread; nothing here keeps shared state except a RequestCanceller.
-#include "processor/SafeJson.h"
+#include "platform/SafeJson.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "processor/PatchDigest.h"
 
-#include "processor/XmlChildren.h"
+#include "platform/XmlChildren.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -101,7 +101,7 @@ juce::String updatePatchMd5 (juce::XmlElement& program)
     const juce::String digest = digestOf (program, *programElement, false);
 
     // Every old digest goes, so that no stale one is left for a reader that takes the first; the
-    // new one follows the comment. One pass over the children (see processor/XmlChildren.h).
+    // new one follows the comment. One pass over the children (see platform/XmlChildren.h).
     auto children = xmlchildren::detachAll (*programElement);
     std::vector<juce::XmlElement*> kept;
     kept.reserve (children.size() + 1);

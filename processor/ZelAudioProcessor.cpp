@@ -1,6 +1,7 @@
 #include "processor/ZelAudioProcessor.h"
 
 #include "effects/NxfxCore.h"
+#include "engine/EnginePaths.h"
 #include "engine/LoadingThread.h"
 #include "engine/WaveBank.h"
 #include "engine/ZelCore.h"
@@ -9,6 +10,7 @@
 #include "processor/UserMessages.h"
 
 #include <algorithm>
+#include <cstdio>
 
 //==================================================================================================
 /** Hands a MIDI program change from the audio thread to the message thread without allocating,
@@ -47,6 +49,12 @@ private:
     ZelAudioProcessor& processor;
     std::atomic<int> pending{-1}; // audio thread stores, message thread takes
 };
+
+namespace
+{
+/** How long a processor that goes waits for its loading thread before it leaves it running. */
+constexpr int loadingThreadQuitWaitMs = 20000;
+} // namespace
 
 //==================================================================================================
 /** Brings the modified mark up to date on the message thread after a host changed parameters
@@ -92,6 +100,9 @@ ZelAudioProcessor::ZelAudioProcessor()
     userSettings.setReporter (usermessages::post);
     userSettings.loadUserSettings();
 
+    // A wave cache name the engine cannot use is told like any other damaged file.
+    setFileProblemReporter ([] (const char* text)
+                            { usermessages::post (TRANS ("Wave cache"), juce::String::fromUTF8 (text)); });
     engine = std::make_unique<ZelCore>();
     engine->resetAll();
 
@@ -148,9 +159,19 @@ ZelAudioProcessor::~ZelAudioProcessor()
     community.reset();
     communityHost.reset();
 
-    // The build of the wave tables is bounded (it is never cut short, so that another engine
-    // waiting for the same bank is never left without one); the thread ends when it is done.
+    // The build of the wave tables is never cut short, so that another engine waiting for the
+    // same bank is never left without one; the thread ends when it is done. It opens nothing that
+    // can block (a FIFO in the cache's place is never opened), but a quit must not wait without
+    // bound for a disk that does not answer either: after the bound, neither the thread nor the
+    // engine it works on is destroyed (the process is ending, and nothing is freed under it).
     loadingThread->signalThreadShouldExit();
+    if (!loadingThread->waitForThreadToExit (loadingThreadQuitWaitMs))
+    {
+        std::fprintf (stderr,
+                      "ZEL3: the wave tables are still being loaded; the quit does not wait for them.\n");
+        [[maybe_unused]] auto* leftRunning = loadingThread.release();
+        [[maybe_unused]] auto* itsEngine = engine.release();
+    }
     loadingThread.reset();
     for (auto* p : hostParameters)
         p->removeListener (this);

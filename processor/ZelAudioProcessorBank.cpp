@@ -77,13 +77,23 @@ void ZelAudioProcessor::loadUserBank (bool force)
     case bankfile::ReadResult::Status::unreadable:
     {
         // The user's file is never overwritten: it goes aside before the new bank is written.
-        const juce::File backup = bankfile::keepAsBackup (file);
+        juce::String inTheWay;
+        const juce::File backup = bankfile::keepAsBackup (file, &inTheWay);
         if (backup == juce::File())
         {
-            reportBankProblem (TRANS ("Damaged bank file"),
-                               TRANS ("The bank file %1 cannot be read and could not be moved aside. The "
-                                      "factory programs are used until the next save of the bank.")
-                                   .replace ("%1", file.getFullPathName()));
+            if (inTheWay.isNotEmpty())
+                reportBankProblem (
+                    TRANS ("Damaged bank file"),
+                    TRANS ("The bank file %1 cannot be used: %2 stands in its place. It is left "
+                           "as it is; the factory programs are used and the bank is not saved "
+                           "there.")
+                        .replace ("%1", file.getFullPathName())
+                        .replace ("%2", inTheWay));
+            else
+                reportBankProblem (TRANS ("Damaged bank file"),
+                                   TRANS ("The bank file %1 cannot be read and could not be moved aside. The "
+                                          "factory programs are used until the next save of the bank.")
+                                       .replace ("%1", file.getFullPathName()));
             userBank = parseFactoryBank();
             userBank->setTagName ("Programs");
             return;

@@ -2,9 +2,9 @@
 
 #include "platform/DataProtection.h"
 #include "platform/Folders.h"
+#include "platform/KeptAside.h"
 #include "platform/Locale.h"
 #include "platform/SettingsFile.h"
-#include "processor/DamagedFiles.h"
 #include "processor/ZelTranslations.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -88,7 +88,7 @@ platform::SettingsFile& ZelUserSettings::file()
 
 void ZelUserSettings::keepAsideIfUnreadable()
 {
-    const auto outcome = damagedfiles::keepAsideIfUnreadable (location.settingsFile);
+    const auto outcome = platform::keepAsideIfUnreadable (location.settingsFile);
     if (!outcome.damaged)
         return;
     const auto path = location.settingsFile.getFullPathName();
@@ -97,10 +97,16 @@ void ZelUserSettings::keepAsideIfUnreadable()
         // Left as it is: it is neither read nor overwritten in this session.
         fileUnusable = true;
         report (TRANS ("Damaged settings file"),
-                TRANS ("The user settings file %1 cannot be read and could not be moved aside. It is "
-                       "left as it is; the default settings are used and are not saved until ZEL3 "
-                       "starts again.")
-                    .replace ("%1", path));
+                outcome.inTheWay.isNotEmpty()
+                    ? TRANS ("The user settings file %1 cannot be used: %2 stands in its place. It is left "
+                             "as it is; the default settings are used and are not saved until ZEL3 "
+                             "starts again.")
+                          .replace ("%1", path)
+                          .replace ("%2", outcome.inTheWay)
+                    : TRANS ("The user settings file %1 cannot be read and could not be moved aside. It is "
+                             "left as it is; the default settings are used and are not saved until ZEL3 "
+                             "starts again.")
+                          .replace ("%1", path));
         return;
     }
     report (TRANS ("Damaged settings file"),

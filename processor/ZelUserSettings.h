@@ -12,7 +12,7 @@
 // migrated.
 //
 // A settings file that cannot be read is kept aside under a name of its own before anything else
-// happens (processor/DamagedFiles.h), the defaults are used, and the reporter is told where the
+// happens (platform/KeptAside.h), the defaults are used, and the reporter is told where the
 // file went; so is a save that fails.
 #include <juce_core/juce_core.h>
 

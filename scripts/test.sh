@@ -60,10 +60,11 @@ fi
 mkdir -p build-debug
 configure build-debug -DCMAKE_BUILD_TYPE=Debug -DZEL_PLUGINS=OFF
 build build-debug
-# (The application's end-to-end run and the two renders of all 128 factory programs are left to
-# the Release and sanitizer builds: unoptimised they take minutes and check no assertion more.)
+# (The application's end-to-end runs and the two renders of all 128 factory programs are left to
+# the Release and sanitizer builds: unoptimised they take minutes and check no assertion more; the
+# hostile-files run builds the wave tables in memory, which unoptimised outlasts its quit bound.)
 (cd build-debug && ctest -j "$jobs" --output-on-failure --timeout 900 \
-   -E '^(app_end_to_end|FactoryBank\.EveryProgramSounds.*|FactoryPrograms\..*)$') || status=1
+   -E '^(app_end_to_end|app_hostile_files|FactoryBank\.EveryProgramSounds.*|FactoryPrograms\..*)$') || status=1
 
 # Sanitizer builds (clang): fuzzers, memory errors, data races.
 export CC=clang CXX=clang++

@@ -8,6 +8,7 @@
 #include "nxjuce/cloud/NxCloudHttp.h"
 #include "nxjuce/cloud/NxCloudPath.h"
 #include "nxjuce/cloud/NxGoogleDriveProvider.h"
+#include "platform/SafeJson.h"
 
 namespace nxjuce
 {
@@ -117,7 +118,7 @@ void NxGoogleDriveProvider::listPage (const juce::String& folderId, const juce::
                  };
                  if (!opened)
                      return report (false, {}, "API request to list files failed: " + text);
-                 const auto answer = juce::JSON::parse (text);
+                 const auto answer = parseOutsideJson (text).value;
                  const auto* files = answer.getProperty ("files", {}).getArray();
                  if (!isSuccessStatus (status) || files == nullptr)
                      return report (false, {}, "Failed to parse list files response.");
@@ -160,7 +161,7 @@ void NxGoogleDriveProvider::findOrCreateFolderPath (const juce::StringArray& fol
              {
                  if (!opened || !isSuccessStatus (status))
                      return report (false, {}, "API connection failed while checking for folder.");
-                 const auto found = firstFileId (juce::JSON::parse (text));
+                 const auto found = firstFileId (parseOutsideJson (text).value);
                  if (found.isNotEmpty())
                      return provider->findOrCreateFolderPath (folderNames, found, index + 1, callback);
 
@@ -177,7 +178,7 @@ void NxGoogleDriveProvider::findOrCreateFolderPath (const juce::StringArray& fol
                                     {
                                         if (!created)
                                             return report (false, {}, "Failed to create folder: " + answer);
-                                        const auto parsed = juce::JSON::parse (answer);
+                                        const auto parsed = parseOutsideJson (answer).value;
                                         const auto newId = parsed.getProperty ("id", {}).toString();
                                         if (!isSuccessStatus (createStatus))
                                             return report (false, {}, "Failed to create folder: " + answer);
@@ -337,7 +338,7 @@ void NxGoogleDriveProvider::uploadToFolder (const juce::String& name, const juce
                          callback (false, "API connection failed while checking for existing file.");
                      return;
                  }
-                 const auto fileId = firstFileId (juce::JSON::parse (text));
+                 const auto fileId = firstFileId (parseOutsideJson (text).value);
                  if (fileId.isNotEmpty())
                      provider->updateFileContent (fileId, data, callback);
                  else
@@ -357,7 +358,7 @@ void NxGoogleDriveProvider::updateFileContent (const juce::String& fileId, const
         {
             if (!callback)
                 return;
-            if (opened && isSuccessStatus (status) && hasId (juce::JSON::parse (text)))
+            if (opened && isSuccessStatus (status) && hasId (parseOutsideJson (text).value))
                 callback (true, "File updated successfully");
             else
                 callback (false, "Update failed: " + text);
@@ -376,7 +377,7 @@ void NxGoogleDriveProvider::uploadNewFile (const juce::String& name, const juce:
              {
                  if (!callback)
                      return;
-                 if (opened && isSuccessStatus (status) && hasId (juce::JSON::parse (text)))
+                 if (opened && isSuccessStatus (status) && hasId (parseOutsideJson (text).value))
                      callback (true, "File uploaded successfully");
                  else
                      callback (false, "Upload failed: " + text);

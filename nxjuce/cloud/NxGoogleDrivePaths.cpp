@@ -3,6 +3,7 @@
 #include "nxjuce/cloud/NxCloudHttp.h"
 #include "nxjuce/cloud/NxCloudPath.h"
 #include "nxjuce/cloud/NxGoogleDriveProvider.h"
+#include "platform/SafeJson.h"
 
 namespace nxjuce
 {
@@ -82,7 +83,7 @@ void NxGoogleDriveProvider::getFileInfo (const juce::String& path,
         {
             if (!callback)
                 return;
-            const auto parsed = ok ? juce::JSON::parse (text) : juce::var();
+            const auto parsed = ok ? parseOutsideJson (text).value : juce::var();
             auto* object = parsed.getDynamicObject();
             if (object == nullptr)
                 return callback (false, FileInfo());

@@ -2,6 +2,7 @@
 #include "nxjuce/cloud/NxGoogleDriveProvider.h"
 
 #include "nxjuce/cloud/NxCloudHttp.h"
+#include "platform/SafeJson.h"
 
 namespace nxjuce
 {
@@ -243,7 +244,7 @@ void NxGoogleDriveProvider::handleTokenResponse (const juce::String& responseTex
             callback (ok, message);
     };
 
-    const auto parsed = juce::JSON::parse (responseText);
+    const auto parsed = parseOutsideJson (responseText).value;
     auto* object = parsed.getDynamicObject();
 
     if (object != nullptr && object->hasProperty ("access_token") && statusOk)
@@ -384,6 +385,6 @@ juce::var NxGoogleDriveProvider::sendRequest (const juce::String& url, const juc
                                             : "Failed to connect to server.");
     }
     statusCode = response.status;
-    return juce::JSON::parse (response.text());
+    return parseOutsideJson (response.text()).value;
 }
 } // namespace nxjuce

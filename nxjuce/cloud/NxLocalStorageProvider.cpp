@@ -1,30 +1,26 @@
 #include "nxjuce/cloud/NxLocalStorageProvider.h"
 
 #include "nxjuce/cloud/NxCloudPath.h"
+#include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/Folders.h"
+#include "platform/KeptAside.h"
 
 namespace nxjuce
 {
 namespace
 {
+/** The most a document read from the local store may hold. */
+constexpr size_t maxDocumentBytes = size_t{256} << 20;
+
 // Writes bytes to a temporary file next to the target and moves it over the target only when
-// every byte reached the disk, so a failed write leaves an existing file as it was.
+// every byte reached the disk, so a failed write leaves an existing file as it was; what is not a
+// regular file at the target (a FIFO, device or socket, or a link to one) is never replaced.
 bool replaceFileChecked (const juce::File& target, const juce::MemoryBlock& data)
 {
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (!out.openedOk())
-            return false;
-        if (!out.write (data.getData(), data.getSize()))
-            return false;
-        out.flush();
-        if (!out.getStatus().wasOk())
-            return false;
-    }
-    if (temp.getFile().getSize() != (juce::int64)data.getSize())
-        return false;
-    return temp.overwriteTargetFileWithTemporary();
+    return platform::writeFileAtomically (
+        target.getFullPathName().toStdString(),
+        std::string_view (static_cast<const char*> (data.getData()), data.getSize()));
 }
 } // namespace
 
@@ -112,7 +108,8 @@ void NxLocalStorageProvider::saveFile (const juce::String& path, const juce::Mem
 
     bool written = false;
     if (data.isEmpty())
-        written = document->isDirectory() ? false : document->deleteFile();
+        written = platform::mayReplace (document->getFullPathName().toStdString()) && !document->isDirectory() &&
+                  document->deleteFile();
     else
         written = !document->isDirectory() && replaceFileChecked (*document, data);
 
@@ -133,16 +130,13 @@ void NxLocalStorageProvider::loadFile (const juce::String& path, DataCallback ca
     const auto document = getDocumentFile (path);
     if (!document)
         return report (false, {}, invalidPathMessage);
-    if (!document->existsAsFile())
-        return report (false, {}, "File not found.");
-
-    juce::MemoryBlock data;
-    const auto expected = document->getSize();
-    juce::FileInputStream in (*document);
-    if (!in.openedOk() || in.readIntoMemoryBlock (data) != (size_t)expected ||
-        (juce::int64)data.getSize() != expected)
+    // Only a regular file within the bound is read: a FIFO in its place would block the read.
+    const auto read = platform::readRegularFile (document->getFullPathName().toStdString(), maxDocumentBytes);
+    if (read.status == platform::BoundedRead::Status::missing || document->isDirectory())
+        return report (false, {}, "File not found."); // a folder is no document
+    if (read.status != platform::BoundedRead::Status::ok)
         return report (false, {}, "Failed to read from local file.");
-    report (true, std::move (data), {});
+    report (true, juce::MemoryBlock (read.bytes.data(), read.bytes.size()), {});
 }
 
 void NxLocalStorageProvider::listFiles (const juce::String&, ListCallback callback)

@@ -2,6 +2,7 @@
 
 #include "nxjuce/cloud/NxCachedLoad.h"
 #include "nxjuce/cloud/NxCloudHttp.h"
+#include "platform/SafeJson.h"
 
 #include <juce_events/juce_events.h>
 
@@ -238,7 +239,7 @@ void NxOneDriveProvider::refreshAccessToken (ResultCallback callback)
             }
 
             const auto text = response.text();
-            const auto json = juce::JSON::parse (text);
+            const auto json = parseOutsideJson (text).value;
             auto* object = json.getDynamicObject();
             if (response.isSuccess() && object != nullptr && object->hasProperty ("access_token"))
             {
@@ -345,7 +346,7 @@ void NxOneDriveProvider::runAuthenticated (const juce::String& url, const juce::
 
             const auto text = response.text();
             const auto json = response.tooLarge   ? juce::var (cloudhttp::replyTooLargeMessage)
-                              : text.isNotEmpty() ? juce::JSON::parse (text)
+                              : text.isNotEmpty() ? parseOutsideJson (text).value
                                                   : juce::var();
             const int status = response.status;
             const bool success = response.isSuccess();

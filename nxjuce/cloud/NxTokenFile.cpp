@@ -1,7 +1,10 @@
 #include "nxjuce/cloud/NxTokenFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/Folders.h"
+#include "platform/KeptAside.h"
+#include "platform/SafeJson.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -10,6 +13,8 @@ namespace nxjuce
 {
 namespace
 {
+constexpr size_t maxTokenFileBytes = 1 << 20; // a few kilobytes in practice
+
 platform::DataProtection makeProtection (std::string keyFile)
 {
     return keyFile.empty() ? platform::DataProtection() : platform::DataProtection (std::move (keyFile));
@@ -73,16 +78,14 @@ bool NxTokenFile::save (const Tokens& tokens) const
 
 std::optional<NxTokenFile::Tokens> NxTokenFile::load() const
 {
-    if (!file.existsAsFile())
+    // Only a regular file of a token file's size is read: a FIFO in its place would block.
+    const auto raw = platform::readRegularFile (file.getFullPathName().toStdString(), maxTokenFileBytes);
+    if (raw.status != platform::BoundedRead::Status::ok)
         return std::nullopt;
-    juce::MemoryBlock raw;
-    if (!file.loadFileAsData (raw))
-        return std::nullopt;
-    const auto result = protection.unprotect (std::string_view ((const char*)raw.getData(), raw.getSize()));
+    const auto result = protection.unprotect (raw.bytes);
     if (result.status != platform::DataProtection::Status::unlocked)
         return std::nullopt; // tokens are never accepted from a file stored in the clear
-    const auto parsed =
-        juce::JSON::parse (juce::String::fromUTF8 (result.text.data(), (int)result.text.size()));
+    const auto parsed = parseOutsideJson (result.text.data(), result.text.size()).value;
     auto* object = parsed.getDynamicObject();
     if (object == nullptr || !object->hasProperty ("access_token") || !object->hasProperty ("refresh_token"))
         return std::nullopt;
@@ -97,6 +100,9 @@ bool NxTokenFile::remove() const
 {
     if (file == juce::File())
         return true;
+    // Only a token file of ours goes: a FIFO, device or socket in its place is left alone.
+    if (!platform::mayReplace (file.getFullPathName().toStdString()))
+        return false;
     return file.deleteFile();
 }
 } // namespace nxjuce

@@ -3,6 +3,7 @@
 // (which opens no audio device here: the machine has none).
 #include "app/CommandLine.h"
 #include "app/StandaloneAccess.h"
+#include "app/StandaloneWindow.h"
 #include "app/ZelStandAloneApp.h"
 
 #include "nxjuce/widgets/NxAlertComponent.h"
@@ -240,6 +241,18 @@ TEST (StandaloneSettingsFile, EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTol
             takeMessages();
 
             auto app = std::make_unique<TestApp>();
+            if (zeltest::isNodeInTheWay (c.damage))
+            {
+                // Not ours to move or write through: the defaults, no settings file this session.
+                EXPECT_EQ (getStandaloneSettings(), nullptr);
+                EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning")) << "the defaults";
+                EXPECT_FALSE (setStandaloneSetting ("PluginDownloadWarning", false)) << "no save through it";
+                EXPECT_TRUE (zeltest::leftAloneAndTold (planted, takeMessages(), "Damaged settings file: "));
+                app = nullptr;
+                EXPECT_TRUE (zeltest::nodeAsPlanted (planted)) << "still there after the quit";
+                zeltest::removeNode (planted);
+                return;
+            }
             ASSERT_NE (getStandaloneSettings(), nullptr);
             EXPECT_TRUE (getStandaloneBoolSetting ("PluginDownloadWarning")) << "the defaults";
             const auto kept = zeltest::keptAside (planted);
@@ -373,4 +386,53 @@ TEST (StandaloneApp, WritableSettingsFoldersAreProbedWithoutAWord)
         EXPECT_TRUE (folder.isDirectory()) << name;
         EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*probe*").isEmpty()) << name;
     }
+}
+
+//==================================================================================================
+// "Load a saved state..." in the window's menu reads a regular file within a bound only, without
+// opening anything else (the framework's own reader would wait for a FIFO on the message thread
+// and read a huge file whole); what it refuses is told with the reason, and the state stays.
+TEST (StandaloneWindow, LoadASavedStateReadsOnlyABoundedRegularFileAndTellsWhy)
+{
+    ASSERT_TRUE (zeltest::linkSharedWaveCache());
+    TestApp app;
+    auto holder = app.createPluginHolder();
+    auto* processor = holder->processor.get();
+    ASSERT_NE (processor, nullptr);
+    const auto folder = zeltest::freshFolder ("states");
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto good = folder.getChildFile ("good.state");
+    ASSERT_TRUE (good.replaceWithData (state.getData(), state.getSize()));
+    takeMessages();
+    EXPECT_TRUE (StandaloneWindow::loadStateFrom (*holder, good));
+    EXPECT_TRUE (takeMessages().isEmpty());
+
+    zeltest::FifoWithRescue fifo (folder.getChildFile ("fifo.state").getFullPathName().toStdString());
+    ASSERT_TRUE (fifo.ok());
+    const auto huge = folder.getChildFile ("huge.state");
+    ASSERT_TRUE (huge.replaceWithData (state.getData(), state.getSize()));
+    ASSERT_EQ (
+        ::truncate (huge.getFullPathName().toRawUTF8(), (off_t)StandaloneWindow::maxStateFileBytes + 1), 0);
+    const auto zero = folder.getChildFile ("zero.state");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } refused[] = {{folder.getChildFile ("fifo.state"), "it is a FIFO (named pipe)"},
+                   {huge, "larger than 256 MB"},
+                   {zero, "it is a character device"},
+                   {folder.getChildFile ("missing.state"), "No such file"}};
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE (r.file.getFileName());
+        EXPECT_FALSE (StandaloneWindow::loadStateFrom (*holder, r.file));
+        const auto told = takeMessages();
+        ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+        EXPECT_TRUE (told[0].contains (r.file.getFullPathName())) << told[0];
+        EXPECT_TRUE (told[0].contains (r.reason)) << told[0];
+    }
+    EXPECT_FALSE (fifo.rescued()) << "the load waited for the FIFO";
 }

@@ -1,6 +1,6 @@
 // The single-instance channel: roles, the hand-over to the message thread, what the listener
 // refuses (another user id, oversized, malformed or truncated messages), peers that say nothing,
-// a message thread that takes nothing, and the folder on a fresh account.
+// a message thread that takes nothing, peers that flood it, and the folder on a fresh account.
 #include "app/InstanceChannel.h"
 
 #include "support/TestSupport.h"
@@ -13,7 +13,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -327,4 +332,127 @@ TEST (InstanceChannel, ABusyMessageThreadTakesABoundedNumberOfTexts)
     EXPECT_TRUE (second.send ("/tmp/later.zelprog"));
     ASSERT_TRUE (zeltest::runUntil ([&] { return copy.received.texts.size() == taken + 1; }, 3000));
     EXPECT_EQ (copy.received.texts[taken], "/tmp/later.zelprog");
+}
+
+TEST (InstanceChannel, TwentyPeersFloodingValidMessagesStarveNoRealHandOver)
+{
+    FirstCopy copy;
+    ASSERT_TRUE (copy.listens());
+    // Everything the children use is made here: after the fork they make system calls only.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy (address.sun_path, copy.first.getSocketFile().getFullPathName().toRawUTF8());
+    const auto handOver = [&address] (const std::string& bytes)
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+            return false;
+        const bool sent = ::send (fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == (ssize_t)bytes.size();
+        char answer = 0;
+        const bool taken = sent && ::recv (fd, &answer, 1, 0) == 1 && answer == 1;
+        ::close (fd);
+        return taken;
+    };
+    constexpr int peers = 20, floodRounds = 60;
+    const std::string flood =
+        header (InstanceChannel::maxMessageBytes) + std::string (InstanceChannel::maxMessageBytes, 'f');
+    std::vector<std::string> launches;
+    for (int i = 0; i < peers; ++i)
+    {
+        const std::string text = "/tmp/launch-" + std::to_string (i) + ".zelprog";
+        launches.push_back (header ((uint32_t)text.size()) + text);
+    }
+
+    // The message thread (this one) takes nothing until the end, as a busy one would.
+    int flooding[2];
+    ASSERT_EQ (::pipe (flooding), 0);
+    std::vector<pid_t> flooders;
+    for (int i = 0; i < peers; ++i)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            for (int round = 0; round < floodRounds; ++round)
+            {
+                handOver (flood);
+                if (round == 2) [[maybe_unused]]
+                    auto ignored = ::write (flooding[1], "f", 1);
+            }
+            ::_exit (0);
+        }
+        flooders.push_back (child);
+    }
+    // Every flooder has been answered three times before the launches begin.
+    for (int got = 0; got < peers;)
+    {
+        pollfd p{flooding[0], POLLIN, 0};
+        ASSERT_EQ (::poll (&p, 1, 30000), 1) << "the flooders were not answered";
+        char bytes[peers];
+        const auto n = ::read (flooding[0], bytes, sizeof bytes);
+        ASSERT_GT (n, 0);
+        got += (int)n;
+    }
+
+    std::vector<pid_t> launched;
+    for (const auto& message : launches)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+            ::_exit (handOver (message) ? 0 : 1);
+        launched.push_back (child);
+    }
+    int handedOver = 0;
+    for (const pid_t child : launched)
+    {
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        handedOver += WIFEXITED (status) && WEXITSTATUS (status) == 0 ? 1 : 0;
+    }
+    for (const pid_t child : flooders)
+    {
+        ::kill (child, SIGKILL);
+        ::waitpid (child, nullptr, 0);
+    }
+    ::close (flooding[0]);
+    ::close (flooding[1]);
+    EXPECT_EQ (handedOver, peers) << "real hand-overs taken while " << peers << " peers flooded";
+
+    // Each of them reaches the message thread once it takes its queue.
+    const auto arrived = [&]
+    {
+        int n = 0;
+        for (int i = 0; i < peers; ++i)
+            n += copy.received.texts.contains ("/tmp/launch-" + juce::String (i) + ".zelprog") ? 1 : 0;
+        return n;
+    };
+    zeltest::runUntil ([&] { return arrived() == handedOver; }, 10000);
+    EXPECT_EQ (arrived(), handedOver);
+}
+
+TEST (InstanceChannel, AFifoOrDeviceAtTheLockOrSocketNameIsNeitherOpenedNorRemoved)
+{
+    for (const bool atLock : {true, false})
+    {
+        SCOPED_TRACE (atLock ? "at the lock's name" : "at the socket's name");
+        const auto folder = privateFolder (atLock ? "run-lock" : "run-socket");
+        const auto taken = folder.getChildFile (atLock ? "ZEL3.lock" : "ZEL3.socket").getFullPathName();
+        ASSERT_EQ (::mkfifo (taken.toRawUTF8(), 0600), 0);
+        {
+            InstanceChannel first (folder, "ZEL3");
+            if (atLock)
+                EXPECT_EQ (first.claim(), InstanceChannel::Role::failed) << "runs on without the channel";
+            else
+            {
+                ASSERT_EQ (first.claim(), InstanceChannel::Role::first);
+                EXPECT_FALSE (first.startListening ([] (const juce::String&) {}));
+            }
+        }
+        struct stat st
+        {
+        };
+        ASSERT_EQ (::lstat (taken.toRawUTF8(), &st), 0);
+        EXPECT_TRUE (S_ISFIFO (st.st_mode));
+    }
 }

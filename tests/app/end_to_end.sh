@@ -55,28 +55,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# until <seconds> <command...>: runs the command every 0.1 s until it succeeds.
-until_ok() {
-  local end=$((SECONDS + $1)); shift
-  while ! "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
-
-# start_xvfb <width>x<height>: a private X server of that size (replacing the last one); the
-# display number comes back through a file descriptor.
-start_xvfb() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -f "$work/display"
-  exec 5>"$work/display"
-  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  exec 5>&-
-  until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
-}
-start_xvfb 1920x1080
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
+start_xvfb "$work"
 
 export JACK_DEFAULT_SERVER="zel-e2e-$$-$RANDOM" JACK_NO_AUDIO_RESERVATION=1
 # JACK names a client's socket after the client and the user, not the server: a name of our own.
@@ -218,7 +198,7 @@ fit)
   shift 2
   while [ "$#" -ge 2 ]; do
     screen="$1" want="$2"; shift 2
-    start_xvfb "$screen"
+    start_xvfb "$work" "$screen"
     screen_w="${screen%x*}" screen_h="${screen#*x}"
     start_app "$app" "$work/fit-$screen.log"
     # The window, title bar included, lies wholly on the screen at the editor width expected.

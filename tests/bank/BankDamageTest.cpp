@@ -83,6 +83,16 @@ TEST (BankDamage, EveryDamageStartsTheProcessorKeepsTheBytesAndIsTold)
 
             switch (c.damage)
             {
+            case zeltest::Damage::fifo:
+            case zeltest::Damage::linkToDevice:
+                EXPECT_EQ (p->getNumPrograms(), 128) << "the factory programs, in memory";
+                EXPECT_TRUE (zeltest::leftAloneAndTold (planted, startingWith (told, "Damaged bank file"),
+                                                        "Damaged bank file"));
+                EXPECT_FALSE (p->saveUserBank()) << "no save through it";
+                p = nullptr;
+                EXPECT_TRUE (zeltest::nodeAsPlanted (planted)) << "still there after the processor went";
+                zeltest::removeNode (planted);
+                return;
             case zeltest::Damage::empty:
                 // Nothing to keep: a new bank of factory programs, as for a missing file.
                 EXPECT_EQ (p->getNumPrograms(), 128);

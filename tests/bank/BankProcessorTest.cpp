@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -425,8 +426,8 @@ TEST (OutsideFiles, AFifoOrADeviceHandedOverIsRefusedWithAMessage)
         const char* message;
     };
     for (const auto& c :
-         {Case{fifoFile, "it is not a regular file"},
-          Case{juce::File ("/dev/zero"), "it is not a regular file"}, Case{oversized, "larger than 4 MB"}})
+         {Case{fifoFile, "it is a FIFO (named pipe)"},
+          Case{juce::File ("/dev/zero"), "it is a character device"}, Case{oversized, "larger than 4 MB"}})
     {
         log.lines.clear();
         EXPECT_FALSE (p->loadProgramFile (c.file)) << c.file.getFullPathName();
@@ -451,7 +452,7 @@ TEST (OutsideFiles, TheSoundFolderScanSkipsFifosAndDevices)
     EXPECT_FALSE (fifo.rescued()) << "the scan waited for the FIFO";
 }
 
-TEST (OutsideFiles, ABankFileThatIsAFifoOrOversizedIsKeptAsideAndReplaced)
+TEST (OutsideFiles, AnOversizedBankFileIsKeptAsideAndReplacedAFifoIsLeftAloneAndNotSaved)
 {
     for (const bool isFifo : {true, false})
     {
@@ -473,20 +474,31 @@ TEST (OutsideFiles, ABankFileThatIsAFifoOrOversizedIsKeptAsideAndReplaced)
 
         zeltest::LogCapture log;
         auto p = makeProcessor();
-        EXPECT_EQ (p->getNumPrograms(), 128) << "a new bank of factory programs";
-        EXPECT_EQ (countZeroBytes (readBytes (bankFile())), 1);
+        EXPECT_EQ (p->getNumPrograms(), 128) << "the factory programs";
         const auto backups = bankFile().getParentDirectory().findChildFiles (
             juce::File::findFiles, false, "Default.zelpresets.unreadable-*");
-        ASSERT_EQ (backups.size(), 1);
-        if (!isFifo)
-        {
-            EXPECT_EQ (backups[0].getSize(), (juce::int64)bankXmlLimits.maxBytes + 1) << "kept as it was";
-        }
         const auto text = log.lines.joinIntoString ("\n");
-        EXPECT_TRUE (text.contains (isFifo ? "it is not a regular file" : "larger than 256 MB")) << text;
         if (fifo != nullptr)
         {
+            // No FIFO is ours to move or replace: it stays, the user is told, saves are refused.
+            EXPECT_TRUE (backups.isEmpty());
+            struct stat st
+            {
+            };
+            ASSERT_EQ (::lstat (bankFile().getFullPathName().toRawUTF8(), &st), 0);
+            EXPECT_TRUE (S_ISFIFO (st.st_mode));
+            EXPECT_TRUE (text.contains ("a FIFO (named pipe) stands in its place")) << text;
+            log.lines.clear();
+            EXPECT_FALSE (p->saveUserBank());
+            EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("not a regular file")) << "told why";
+            ASSERT_EQ (::lstat (bankFile().getFullPathName().toRawUTF8(), &st), 0);
+            EXPECT_TRUE (S_ISFIFO (st.st_mode)) << "a save does not replace it";
             EXPECT_FALSE (fifo->rescued()) << "the bank read waited for the FIFO";
+            continue;
         }
+        EXPECT_EQ (countZeroBytes (readBytes (bankFile())), 1);
+        ASSERT_EQ (backups.size(), 1);
+        EXPECT_EQ (backups[0].getSize(), (juce::int64)bankXmlLimits.maxBytes + 1) << "kept as it was";
+        EXPECT_TRUE (text.contains ("larger than 256 MB")) << text;
     }
 }

@@ -2,9 +2,11 @@
 #include "CloudTestSupport.h"
 
 #include "nxjuce/cloud/NxLocalStorageProvider.h"
+#include "support/BoundedRun.h"
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace cloudtest;
 using nxjuce::NxLocalStorageProvider;
@@ -133,6 +135,31 @@ TEST_F (LocalProviderTest, StructuralFailuresReportTheirStep)
     }
     EXPECT_TRUE (root.getChildFile ("box/target").isDirectory());
     EXPECT_EQ (str (load ("box/keep.txt").data), "keep");
+}
+
+TEST_F (LocalProviderTest, AFifoOrALinkToADeviceAtADocumentIsNeitherReadReplacedNorDeleted)
+{
+    const auto fifo = root.getChildFile ("fifo.bin");
+    zeltest::FifoWithRescue guard (fifo.getFullPathName().toStdString());
+    ASSERT_TRUE (guard.ok());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (root.getChildFile ("zero.bin"), true));
+    for (const char* name : {"fifo.bin", "zero.bin"})
+    {
+        SCOPED_TRACE (name);
+        const auto loaded = load (name);
+        EXPECT_FALSE (loaded.success);
+        EXPECT_EQ (loaded.message, "Failed to read from local file.");
+        for (const char* content : {"new", ""}) // a save, and a delete
+            EXPECT_FALSE (save (name, content).success);
+    }
+    EXPECT_FALSE (guard.rescued()) << "a load waited for the FIFO";
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_TRUE (S_ISFIFO (st.st_mode));
+    EXPECT_TRUE (root.getChildFile ("zero.bin").isSymbolicLink());
+    EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << "no temporary file left";
 }
 
 TEST_F (LocalProviderTest, AWriteThatCannotFinishLeavesTheOldDocument)

@@ -3,7 +3,7 @@
 // client; and services that are never contacted because their address is unset.
 #include "CommunityPeer.h"
 #include "CommunityTestHost.h"
-#include "processor/SafeJson.h"
+#include "platform/SafeJson.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,9 @@ const std::pair<const char*, std::string> hostileBodies[] = {
     {"65,536 closed objects", repeated ("{\"a\":", deep) + "1" + repeated ("}", deep)},
     {"not UTF-8", "[\xfc"},
     {"not UTF-8 in a string", "{\"error\": \"\xc3\x28\"}"},
+    // Numbers the framework's reader would overflow its integers on.
+    {"a 10,000-digit integer", "[" + repeated ("9", 10000) + "]"},
+    {"an exponent of 999999999", "{\"size\": 1e999999999}"},
 };
 
 OutsideJson::Outcome outcomeOf (const std::string& bytes)
@@ -75,6 +78,15 @@ TEST (SafeJson, NestingIsCountedOutsideStringsAsTheParserReadsThem)
         {"<html>Not found</html>", O::notJson},
         {"\"a string root\"", O::notJson},
         {"", O::notJson},
+        // Numbers: at most 18 digits before the point or exponent, 4 in the exponent (leading
+        // zeros aside); digits in strings do not count.
+        {"[123456789012345678, -123456789012345678]", O::parsed},
+        {"[1234567890123456789]", O::refused},
+        {"[-1234567890123456789.5]", O::refused},
+        {"[1.5e-300, 2E+308, 1e0000000000000005, 0." + repeated ("0", 10000) + "1]", O::parsed},
+        {"[1e99999]", O::refused},
+        {"[1.5E-12345]", O::refused},
+        {"[\"" + repeated ("9", 10000) + "\", '1e999999999']", O::parsed},
     };
     for (const auto& [text, outcome] : cases)
         EXPECT_EQ (outcomeOf (text), outcome) << text.substr (0, 80);
@@ -87,6 +99,7 @@ TEST (SafeJson, NestingIsCountedOutsideStringsAsTheParserReadsThem)
         EXPECT_TRUE (reply.problem.isNotEmpty()) << what;
     }
     EXPECT_EQ (parseOutsideJson ("[1, {\"a\": [true]}]").value[1]["a"][0], juce::var (true));
+    EXPECT_EQ ((juce::int64)parseOutsideJson ("[-123456789012345678]").value[0], -123456789012345678LL);
 }
 
 //==================================================================================================

@@ -104,13 +104,16 @@ TEST (BoundedFile, AFifoOrADeviceIsRefusedWithoutWaitingOrReading)
                 return read.status == Status::notRegular && read.bytes.empty() ? 0 : 1;
             },
             20000, path.c_str());
-        // The XML reader above it says why, whatever the kind of file.
+        // The XML reader above it says what stands there, whatever the kind of file.
         zeltest::expectChildPasses (
             [&]
             {
                 juce::String problem;
                 const auto root = parseOutsideXmlFile (juce::File (path), programXmlLimits, &problem);
-                return root == nullptr && problem == "it is not a regular file" ? 0 : 1;
+                return root == nullptr && (problem == "it is a FIFO (named pipe)" ||
+                                           problem == "it is a character device")
+                           ? 0
+                           : 1;
             },
             20000, path.c_str());
     }

@@ -1,7 +1,7 @@
 // libFuzzer target of the safe JSON reader, fed raw bytes as a server sends them. Whatever the
 // reader lets through must be read by the framework's text type byte for byte (no over-read, no
 // byte lost) and must parse into values nested no deeper than the reader's bound.
-#include "processor/SafeJson.h"
+#include "platform/SafeJson.h"
 
 #include <cstddef>
 #include <cstdint>

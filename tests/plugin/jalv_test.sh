@@ -39,13 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-until_ok() { # <seconds> <command...>
-  local end=$((SECONDS + $1)); shift
-  while ! "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 
 # JACK keeps a machine-wide registry of a few servers and gives the entry of a server that died
 # without leaving it only to the next server of the same name: one name per build folder.

@@ -42,6 +42,12 @@ TEST (DamagedUserSettings, StartWithDefaultsKeepTheDamageAndSayWhere)
             }
 
             const auto kept = zeltest::keptAside (planted);
+            if (zeltest::isNodeInTheWay (c.damage))
+            {
+                EXPECT_TRUE (zeltest::leftAloneAndTold (planted, told, "Damaged settings file: "));
+                zeltest::removeNode (planted);
+                return;
+            }
             if (c.damage == zeltest::Damage::unreachable)
             {
                 EXPECT_TRUE (kept.isEmpty());

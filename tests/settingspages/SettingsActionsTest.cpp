@@ -7,6 +7,7 @@
 #include "SettingsTestSupport.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 using settingstest::Session;
 
@@ -131,6 +132,37 @@ TEST (SettingsActions, BackupThatCannotReachItsTargetAlertsAndLeavesNothingBehin
     EXPECT_EQ (message, "Failed to write data to file. (Failed to move temp file)");
     EXPECT_EQ (backupFoldersInTemp(), foldersBefore);
     EXPECT_EQ (blocker.loadFileAsString(), "x");
+}
+
+TEST (SettingsActions, BackupToAFifoOrALinkToADeviceIsRefusedAndLeavesThemAlone)
+{
+    Session session;
+    auto page = openPage (session);
+    const auto folder = zeltest::freshFolder ("backup-node");
+    const auto fifo = folder.getChildFile ("fifo.zelpresets");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = folder.getChildFile ("null.zelpresets");
+    ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (link, true));
+    const int foldersBefore = backupFoldersInTemp();
+    for (const auto& target : {fifo, link})
+    {
+        SCOPED_TRACE (target.getFileName());
+        EXPECT_FALSE (page->backupPresetsToFile (target));
+        const auto [title, message] = settingstest::onlyAlertText (session.mainView());
+        EXPECT_EQ (title, "Error");
+        EXPECT_TRUE (message.contains ("not a regular file")) << message;
+        EXPECT_TRUE (settingstest::answerAlert (session.mainView(), 1));
+        zeltest::pumpFor (50);
+    }
+    struct stat st
+    {
+    };
+    ASSERT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_TRUE (S_ISFIFO (st.st_mode));
+    EXPECT_TRUE (link.isSymbolicLink());
+    ASSERT_EQ (::stat ("/dev/null", &st), 0);
+    EXPECT_TRUE (S_ISCHR (st.st_mode));
+    EXPECT_EQ (backupFoldersInTemp(), foldersBefore);
 }
 
 TEST (SettingsActions, LoadRejectsWhatIsNotABankAndKeepsBankAndBankFile)

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zeltest
@@ -26,6 +27,8 @@ enum class Damage
     unreachable,           // the file's folder is a regular file: nothing can be read or made there
     unreadable,            // no read permission (root reads everything: skipped then)
     symlinkToDamage,       // a symbolic link to a truncated file in another folder
+    fifo,                  // a FIFO in the file's place: no file of ours, never opened nor moved
+    linkToDevice,          // a link to a device node (made with mknod beside the folder; root only)
 };
 
 struct DamageCase
@@ -45,7 +48,15 @@ inline constexpr DamageCase damageCases[] = {
     {"below a regular file", Damage::unreachable},
     {"unreadable permissions", Damage::unreadable},
     {"symbolic link to a damaged file", Damage::symlinkToDamage},
+    {"a FIFO in its place", Damage::fifo},
+    {"symbolic link to a device", Damage::linkToDevice},
 };
+
+/** The cases where a node that is no file of ours stands at the path (or a link leads to one). */
+inline bool isNodeInTheWay (Damage d)
+{
+    return d == Damage::fifo || d == Damage::linkToDevice;
+}
 
 /** Runs row (a void callable taking the DamageCase) for every case of the table, each under its
     name: a fatal failure ends its own row only, so that one row's failures do not hide the next. */
@@ -134,6 +145,22 @@ inline PlantedDamage plantDamage (const juce::File& file, Damage damage, const s
         file.setReadOnly (true);
         ::chmod (file.getFullPathName().toRawUTF8(), 0);
         return p;
+    case Damage::fifo:
+        if (::mkfifo (file.getFullPathName().toRawUTF8(), 0600) != 0)
+            p.skipReason = "mkfifo failed";
+        return p;
+    case Damage::linkToDevice:
+    {
+        p.damagedFile =
+            file.getParentDirectory().getSiblingFile ("linked-elsewhere").getChildFile ("null-device");
+        p.damagedFile.getParentDirectory().deleteRecursively();
+        p.damagedFile.getParentDirectory().createDirectory();
+        if (::mknod (p.damagedFile.getFullPathName().toRawUTF8(), S_IFCHR | 0600, makedev (1, 3)) != 0)
+            p.skipReason = "mknod is not permitted here";
+        else
+            p.damagedFile.createSymbolicLink (file, true);
+        return p;
+    }
     case Damage::symlinkToDamage:
         p.bytes = goodText.substr (0, goodText.size() / 2);
         p.damagedFile = file.getParentDirectory().getSiblingFile ("linked-elsewhere").getChildFile ("target.xml");
@@ -173,6 +200,43 @@ inline std::string keptBytes (const juce::File& kept)
     (kept.isDirectory() ? kept.getChildFile ("inside.txt") : kept).loadFileAsData (block);
     return std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
+/** Removes the node and link the fifo and linkToDevice cases planted (the framework's removal of a
+    folder does not see nodes). */
+inline void removeNode (const PlantedDamage& planted)
+{
+    ::unlink (planted.file.getFullPathName().toRawUTF8());
+    ::unlink (planted.damagedFile.getFullPathName().toRawUTF8());
+}
+
+/** Whether the node that is no file of ours (planted by the fifo and linkToDevice cases) is still
+    there with its type and device numbers, with nothing kept aside beside it. */
+inline bool nodeAsPlanted (const PlantedDamage& planted)
+{
+    struct stat st
+    {
+    };
+    return ::lstat (planted.damagedFile.getFullPathName().toRawUTF8(), &st) == 0 &&
+           (S_ISFIFO (st.st_mode) || (S_ISCHR (st.st_mode) && st.st_rdev == makedev (1, 3))) &&
+           keptAside (planted).isEmpty();
+}
+
+/** The node was left alone (nodeAsPlanted) and told is the one message, starting with toldPrefix,
+    that names the file and says what stands in its place. */
+inline ::testing::AssertionResult
+leftAloneAndTold (const PlantedDamage& planted, const juce::StringArray& told, const juce::String& toldPrefix)
+{
+    if (!nodeAsPlanted (planted))
+        return ::testing::AssertionFailure()
+               << "the node did not stay as it was, or something was kept aside";
+    if (told.size() != 1)
+        return ::testing::AssertionFailure() << "told " << told.size() << " times:\n"
+                                             << told.joinIntoString ("\n");
+    if (!told[0].startsWith (toldPrefix) || !told[0].contains (planted.file.getFullPathName()) ||
+        !told[0].contains ("stands in its place"))
+        return ::testing::AssertionFailure() << "told \"" << told[0] << "\", not what is in the way";
+    return ::testing::AssertionSuccess();
+}
+
 /** The damaged file was kept aside once, under a name of its own and with its bytes, and told is the one
     message, starting with toldPrefix, that says where it went. */
 inline ::testing::AssertionResult keptAsideOnceAndTold (const juce::Array<juce::File>& kept,

@@ -16,6 +16,10 @@ juce::File configHome();
 /** An empty folder at testHome()/relativePath: whatever was there is removed first. */
 juce::File freshFolder (const juce::String& relativePath);
 
+/** Binds a Unix domain socket at path and closes it: the socket file stays, with no listener.
+    False when it cannot be made (a path longer than a socket address holds). */
+bool makeSocketFile (const std::string& path);
+
 /** Makes the shared wave cache (built once per test run by the wavebank fixture) visible as
     this process's own ZEL/wavecache.dat. Returns false when the fixture has not run. */
 bool linkSharedWaveCache();

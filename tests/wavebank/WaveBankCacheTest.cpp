@@ -1,6 +1,9 @@
 // The cache file: its bytes, the round trip, every reader failure with its exact line, and the
 // writer's failures (no folder, full disk), in this process's private home.
 #include "WaveBankTestUtil.h"
+#include "engine/EnginePaths.h"
+#include "platform/BoundedFile.h"
+#include "support/BoundedRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -246,15 +250,8 @@ TEST (WaveBankCache, EveryBadFileFailsWithItsReasonAndNoPointerIsSet)
         EXPECT_EQ (out.finish(), loadLine (c.reason));
     }
 
-    // A directory in the file's place, and no file at all.
+    // No file at all (a folder or a node in its place: see ANameTakenBy... below).
     std::remove (path.c_str());
-    ASSERT_EQ (::mkdir (path.c_str(), 0755), 0);
-    {
-        zeltest::StdoutCapture out;
-        EXPECT_FALSE (WaveBank::loadWave());
-        EXPECT_EQ (out.finish(), loadLine ("Failed to read header."));
-    }
-    ::rmdir (path.c_str());
     {
         zeltest::StdoutCapture out;
         EXPECT_FALSE (WaveBank::loadWave());
@@ -470,17 +467,120 @@ TEST (WaveBankCache, AFailedWriteLeavesTheOldCacheAsItWas)
     EXPECT_EQ (folderEntries (std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL"),
                (std::vector<std::string>{"wavecache.dat", "wavecache.sum"}));
 
-    // A directory in the cache's place cannot be replaced: reported, nothing left behind.
-    std::remove (path.c_str());
-    ASSERT_EQ (::mkdir (path.c_str(), 0755), 0);
+    WaveBank::releaseWaveTables();
+    WaveBank::freeHarmonicCounts();
+}
+
+// What stands at the cache's or the checksum's name decides what happens to it: a folder stands
+// in the place of a file of ours and is kept aside (told once), after which the cache is written; a
+// FIFO, a socket or a link to a device is no file of ours: it is never opened (a FIFO would hold
+// the loading thread in its open for good), renamed over or removed, the user is told once, and
+// the tables built in memory are used without being saved.
+TEST (WaveBankCache, ANameTakenByAFolderIsKeptAsideOneTakenByAFifoSocketOrDeviceIsLeftAlone)
+{
+    WaveBank::computeHarmonicCounts (44100.0);
+    ASSERT_TRUE (WaveBank::allocateWaveTables());
+    WaveBank::generateBasicWaves();
+    WaveBank::generateDwgsWaves();
+    const std::string folder = std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL";
+    const std::string cache = cachePathOfThisProcess();
+    std::vector<std::string> told;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &told;
+    setFileProblemReporter ([] (const char* text) { sink->push_back (text); });
+
+    enum class Kind
     {
-        zeltest::StdoutCapture out;
-        EXPECT_FALSE (WaveBank::saveWaveCache());
-        EXPECT_EQ (out.finish(), saveLine ("Failed to replace file."));
-    }
-    EXPECT_EQ (folderEntries (std::string (std::getenv ("XDG_CONFIG_HOME")) + "/ZEL"),
-               (std::vector<std::string>{"wavecache.dat", "wavecache.sum"}));
-    ::rmdir (path.c_str());
+        folder,
+        fifo,
+        socket,
+        linkToDevice
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        const char* what;
+    } kinds[] = {{"folder", Kind::folder, "folder"},
+                 {"FIFO", Kind::fifo, "a FIFO (named pipe)"},
+                 {"socket", Kind::socket, "a socket"},
+                 {"link to /dev/null", Kind::linkToDevice, "a link to a character device"}};
+    for (const bool atChecksum : {false, true})
+        for (const auto& k : kinds)
+        {
+            SCOPED_TRACE (std::string (k.name) +
+                          (atChecksum ? " at the checksum's name" : " at the cache's name"));
+            for (const auto& name : folderEntries (folder))
+                std::filesystem::remove_all (folder + "/" + name); // the framework lists no socket
+            ::mkdir (folder.c_str(), 0755);
+            const std::string taken = atChecksum ? sumPath() : cache;
+            std::unique_ptr<zeltest::FifoWithRescue> fifo;
+            switch (k.kind)
+            {
+            case Kind::folder:
+                ASSERT_EQ (::mkdir (taken.c_str(), 0755), 0);
+                break;
+            case Kind::fifo:
+                fifo = std::make_unique<zeltest::FifoWithRescue> (taken);
+                ASSERT_TRUE (fifo->ok());
+                break;
+            case Kind::socket:
+                ASSERT_TRUE (zeltest::makeSocketFile (taken));
+                break;
+            case Kind::linkToDevice:
+                ASSERT_EQ (::symlink ("/dev/null", taken.c_str()), 0);
+                break;
+            }
+            struct stat before
+            {
+            };
+            ASSERT_EQ (::lstat (taken.c_str(), &before), 0);
+            told.clear();
+            bool loaded, saved;
+            {
+                zeltest::StdoutCapture out;
+                loaded = WaveBank::loadWave();
+                saved = WaveBank::saveWaveCache();
+                out.finish();
+            }
+            EXPECT_FALSE (loaded);
+            ASSERT_EQ (told.size(), 1u) << "told once";
+            EXPECT_NE (told[0].find (taken), std::string::npos) << told[0];
+            EXPECT_NE (told[0].find (k.what), std::string::npos) << told[0];
+            if (fifo != nullptr)
+                EXPECT_FALSE (fifo->rescued()) << "the load waited for the FIFO";
+            const auto entries = folderEntries (folder);
+            if (k.kind == Kind::folder)
+            {
+                EXPECT_TRUE (saved) << "the folder went aside, the cache was written";
+                const std::string keptPrefix =
+                    (atChecksum ? "wavecache.sum" : "wavecache.dat") + std::string (".unreadable-");
+                EXPECT_EQ (entries.size(), 3u);
+                EXPECT_EQ (std::count_if (entries.begin(), entries.end(),
+                                          [&] (const std::string& e)
+                                          { return e.rfind (keptPrefix, 0) == 0; }),
+                           1);
+                EXPECT_TRUE (platform::isRegularFile (cache) && platform::isRegularFile (sumPath()));
+                continue;
+            }
+            EXPECT_FALSE (saved);
+            struct stat after
+            {
+            };
+            ASSERT_EQ (::lstat (taken.c_str(), &after), 0) << "still there";
+            EXPECT_EQ (after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            EXPECT_EQ (after.st_ino, before.st_ino);
+            EXPECT_EQ (entries, (std::vector<std::string>{atChecksum ? "wavecache.sum" : "wavecache.dat"}))
+                << "nothing written beside it, no temporary file left";
+        }
+    struct stat null
+    {
+    };
+    ASSERT_EQ (::stat ("/dev/null", &null), 0);
+    EXPECT_TRUE (S_ISCHR (null.st_mode));
+    setFileProblemReporter (nullptr);
+    for (const auto& name : folderEntries (folder))
+        std::filesystem::remove_all (folder + "/" + name); // the framework lists no socket
     WaveBank::releaseWaveTables();
     WaveBank::freeHarmonicCounts();
 }

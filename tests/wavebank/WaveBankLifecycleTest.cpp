@@ -1,12 +1,15 @@
 // The bank's life across engines: one builds or loads, the others share it, the last counted
 // engine frees it, and a later engine prepares it again.
 #include "WaveBankTestUtil.h"
+#include "engine/EnginePaths.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -148,3 +151,33 @@ TEST (WaveBankLifecycle, EnginesMadeAndDestroyedOnSeveralThreadsNeverShareAFreed
     EXPECT_EQ (WaveBank::sampleBuffer, nullptr);
 }
 } // namespace
+
+// The status text is written by the loading thread while another thread shows it: a reader sees
+// one whole text, never a mix of two (and the sanitizer sees no race).
+TEST (WaveBankLifecycle, TheStatusTextIsReadWholeWhileTheLoadingThreadWritesIt)
+{
+    const std::string texts[] = {"Loading from cache...", "Generating DWGS 12 ...", ""};
+    std::atomic<bool> done{false};
+    std::thread writer (
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+                setWaveStatusText (texts[i % 3].c_str());
+            done.store (true);
+        });
+    int read = 0;
+    while (!done.load() || read < 100)
+    {
+        char copy[WaveBank::statusTextSize];
+        const auto n = copyWaveStatusText (copy, sizeof copy);
+        ASSERT_EQ (n, std::strlen (copy));
+        ASSERT_TRUE (copy == texts[0] || copy == texts[1] || copy == texts[2]) << copy;
+        ++read;
+    }
+    writer.join();
+    char small[8];
+    setWaveStatusText ("Saving to cache...");
+    EXPECT_EQ (copyWaveStatusText (small, sizeof small), 7u) << "cut to the buffer, terminated";
+    EXPECT_STREQ (small, "Saving ");
+    setWaveStatusText ("");
+}

@@ -159,13 +159,29 @@ TEST (EnginePaths, CreateDirectoriesAndOpen)
     createDirectories ("");
     createDirectories (nullptr);
 
-    FILE* f = openFileUtf8 ((root + "/one/two/\xc3\xa9t\xc3\xa9.dat").c_str(), "wb");
+    const std::string utf8Name = root + "/one/two/\xc3\xa9t\xc3\xa9.dat";
+    if (FILE* out = std::fopen ((root + "/one/two/été.dat").c_str(), "wb"))
+    {
+        std::fputs ("bytes", out);
+        std::fclose (out);
+    }
+    FILE* f = openFileUtf8 (utf8Name.c_str(), "rb");
     ASSERT_NE (f, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ (std::fread (bytes, 1, sizeof bytes, f), 5u);
     std::fclose (f);
-    EXPECT_EQ (::stat ((root + "/one/two/été.dat").c_str(), &st), 0);
-    EXPECT_EQ (openFileUtf8 ((root + "/" + std::string (300, 'x')).c_str(), "wb"), nullptr);
-    EXPECT_EQ (openFileUtf8 ((root + "/x").c_str(), "wbwbwbwbwbwbwbwbwb"), nullptr);
+    EXPECT_EQ (openFileUtf8 (utf8Name.c_str(), "wb"), nullptr)
+        << "reads only: writes go through the atomic writer";
+    EXPECT_EQ (openFileUtf8 (utf8Name.c_str(), "r+b"), nullptr);
+    EXPECT_EQ (openFileUtf8 ((root + "/" + std::string (300, 'x')).c_str(), "rb"), nullptr);
+    EXPECT_EQ (openFileUtf8 (utf8Name.c_str(), "rbrbrbrbrbrbrbrbrb"), nullptr);
     EXPECT_EQ (openFileUtf8 (nullptr, "rb"), nullptr);
+    // Nothing but a regular file is opened: a FIFO would block the open for good, a folder or a
+    // device is no cache.
+    const std::string fifo = root + "/fifo";
+    ASSERT_EQ (::mkfifo (fifo.c_str(), 0600), 0);
+    for (const std::string& notAFile : {fifo, root + "/one", std::string ("/dev/zero")})
+        EXPECT_EQ (openFileUtf8 (notAFile.c_str(), "rb"), nullptr) << notAFile;
 }
 
 TEST (EnginePaths, FormatStatusAndCompare)

@@ -3,6 +3,8 @@
 #include "engine/ZelCore.h"
 #include "nxjuce/widgets/NxAlertComponent.h"
 #include "nxjuce/widgets/NxWiFiSelector.h"
+#include "platform/AtomicFile.h"
+#include "platform/KeptAside.h"
 #include "processor/BankFile.h"
 #include "processor/ControllerNames.h"
 #include "processor/ZelAudioProcessor.h"
@@ -403,6 +405,15 @@ bool SettingsComponentBase::backupPresetsToFile (const juce::File& target)
         return false;
     }
 
+    // Only a regular file (or nothing) at the target is replaced: a FIFO, device or socket chosen
+    // there, or reached through a link, is neither renamed over nor written through.
+    std::string inTheWay;
+    if (!platform::mayReplace (target.getFullPathName().toStdString(), &inTheWay))
+    {
+        removeTempFolder();
+        showError ("Error", "Failed to write data to file. (" + juce::String::fromUTF8 (inTheWay.c_str()) + ")");
+        return false;
+    }
     // A file already at the target is replaced only by this last step: a rename within one file
     // system, else an atomic write of the same bytes next to the target.
     bool moved = std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
@@ -410,7 +421,9 @@ bool SettingsComponentBase::backupPresetsToFile (const juce::File& target)
     {
         juce::MemoryBlock bytes;
         moved = temp.loadFileAsData (bytes) && target.getParentDirectory().isDirectory() &&
-                target.replaceWithData (bytes.getData(), bytes.getSize());
+                platform::writeFileAtomically (
+                    target.getFullPathName().toStdString(),
+                    std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()));
     }
     removeTempFolder();
     if (!moved)

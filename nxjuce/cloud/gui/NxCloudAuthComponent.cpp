@@ -2,6 +2,7 @@
 
 #include "nxjuce/cloud/NxCloudHttp.h"
 #include "platform/LinkLauncher.h"
+#include "platform/SafeJson.h"
 
 #include <cmath>
 #include <exception>
@@ -310,7 +311,7 @@ void NxCloudAuthComponent::handleDeviceCodeResponse (const juce::String& respons
 {
     try
     {
-        const auto json = juce::JSON::parse (responseText);
+        const auto json = parseOutsideJson (responseText).value;
         if (!json.isObject())
         {
             failAuthentication (juce::translate ("Invalid response format"));
@@ -443,7 +444,7 @@ void NxCloudAuthComponent::pollTokenEndpoint()
 
 void NxCloudAuthComponent::handleTokenPollResponse (const juce::String& responseText)
 {
-    const auto json = juce::JSON::parse (responseText);
+    const auto json = parseOutsideJson (responseText).value;
     if (!json.isObject())
         return;
 

@@ -9,11 +9,16 @@
 // its bytes are therefore checked in one linear pass: strict UTF-8, no zero byte, and arrays and
 // objects nested at most maxOutsideJsonDepth levels, counted outside strings as the parser reads
 // them (both quote characters, a backslash escaping the character after it). The replies of our
-// services nest three levels.
+// services nest three levels. The parser also gathers a number's digits in fixed-size integers
+// without a check, so a number with more digits than they hold is refused in the same pass.
 #include <juce_core/juce_core.h>
 
 /** Deepest nesting of arrays and objects accepted in a server reply. */
 constexpr int maxOutsideJsonDepth = 64;
+/** Most digits accepted before a number's decimal point or exponent (any 18-digit integer fits
+    in 64 bits), and in its exponent, leading zeros aside (a double's exponent has at most 3). */
+constexpr size_t maxOutsideJsonDigits = 18;
+constexpr size_t maxOutsideJsonExponentDigits = 4;
 
 struct OutsideJson
 {
@@ -31,7 +36,8 @@ struct OutsideJson
     bool isRefused() const noexcept { return outcome == Outcome::refused; }
 };
 
-/** Why these bytes may not go to the parser (not UTF-8, a zero byte, too deep), or empty text
+/** Why these bytes may not go to the parser (not UTF-8, a zero byte, too deep, a number too long
+    to read), or empty text
     when they may. Linear in size. */
 juce::String checkOutsideJsonBytes (const char* data, size_t size);
 
