@@ -80,6 +80,7 @@ ZelAudioProcessor::ZelAudioProcessor()
 {
     for (auto& flag : bypassOverrides)
         flag.store (0, std::memory_order_relaxed);
+    rememberMessageThread();
 
     // The community client with its fetch thread (not started).
     createCommunityClient();

@@ -436,6 +436,11 @@ private:
     class HostChangeWatch;
     std::unique_ptr<HostChangeWatch> hostChangeWatch;    // message thread
     std::atomic<bool> hostThreadChangedParameter{false}; // any thread sets, the watch takes
+    /** Message thread (construction): remembers which thread is the message thread, once. */
+    static void rememberMessageThread();
+    /** Any thread, without a lock or a system call (the framework's own test locks a mutex):
+        whether the calling thread is the message thread remembered at construction. */
+    static bool onMessageThread() noexcept;
     /** Message thread: the modified flags of parameter index (or of every one, index -1) against
         the snapshot, the modified mark, and the listeners told. */
     void updateModifiedMark (int index);
