@@ -203,6 +203,10 @@ void ZelCore::renderClaimed (const float* const* inputs, float* const* outputs, 
     float* outL = outputs[0];
     float* outR = outputs[1];
 
+    // Changes that full rings refused arrive before anything else of this block.
+    if (changesLost.load (std::memory_order_acquire))
+        settleLostChanges();
+
     // Idle: the rings, ramps and LFOs keep moving; the output is silent.
     if (d.tailCountdown == 0 && d.notePending.load (std::memory_order_relaxed) == 0)
     {

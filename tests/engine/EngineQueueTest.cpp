@@ -30,18 +30,20 @@ TEST (EngineRing, HoldsCapacityMinusOne)
     EXPECT_TRUE (ring.push (1)); // room again after the drain
 }
 
-TEST (EngineRing, FullDataQueueDropsAndReportsPointerStores)
+TEST (EngineRing, FullDataQueueRefusesWithoutPrinting)
 {
+    // The 8192nd entry does not fit. Nothing is printed: a producer may be the audio thread,
+    // and a parameter whose conversion is refused is converted again by the render.
     auto engine = std::make_unique<ZelCore>();
     DspState& d = engine->getDspState();
     for (int i = 0; i < 8191; ++i)
         engine->queueValue (&d.transpose, (float)i);
 
     zeltest::StdoutCapture capture;
-    engine->queueValue (&d.masterTune, 5.0f); // dropped silently
+    engine->queueValue (&d.masterTune, 5.0f);
     engine->queuePointer (&d.filter2Input, d.bus2Delayed);
     std::fflush (stdout);
-    EXPECT_EQ (capture.finish(), "Data queue full!!\n");
+    EXPECT_EQ (capture.finish(), "");
 
     engine->processDataQueue (UINT32_MAX);
     EXPECT_EQ (d.transpose, 8190.0f);
