@@ -236,10 +236,10 @@ void ZelCore::renderClaimed (const float* const* inputs, float* const* outputs, 
 
     if (d.notePending.load (std::memory_order_relaxed) != 0 || d.heldCount > 0 || d.allEnvelopesIdle == 0)
         d.tailCountdown = d.tailLength + n;
-    d.notePending.store (0, std::memory_order_relaxed);
 
     if (!WaveBank::isReady())
     {
+        // The queued notes stay pending, so the first block with the bank plays them.
         if (n > 0)
         {
             std::memset (outL, 0, sizeof (float) * static_cast<size_t> (n));
@@ -247,6 +247,8 @@ void ZelCore::renderClaimed (const float* const* inputs, float* const* outputs, 
         }
         return;
     }
+
+    d.notePending.store (0, std::memory_order_relaxed);
 
     // A missing input pair or channel reads the output buffers (in-place callers).
     const float* inL = (inputs != nullptr && inputs[0] != nullptr) ? inputs[0] : outL;

@@ -8,7 +8,8 @@
 // - message thread: construction, destruction, every public operation except processBlock, all
 //   listener notifications except audioBlockProcessed;
 // - audio thread: processBlock and through it handleMidiEvent, the engine render and the chain.
-//   It never allocates, waits or makes a system call: MIDI program changes travel to the message
+//   In real time it never allocates, waits or makes a system call (an offline render waits for
+//   the wave tables, bounded): MIDI program changes travel to the message
 //   thread through a one-entry atomic mailbox, the listener tap only try-locks the listener lock,
 //   and every control change reaches the engine and the units through their lock-free rings.
 // - parameterValueChanged runs on whichever thread changes a host parameter (the message thread
@@ -404,6 +405,11 @@ private:
     std::vector<std::unique_ptr<NxfxCore>> effectUnits;           // chain order
     std::array<std::atomic<uint8_t>, numFxUnits> bypassOverrides; // message thread writes, audio thread reads
     std::unique_ptr<LoadingThread> loadingThread;
+    /** Audio thread, offline rendering only (isNonRealtime): waits while the tables load, at most
+        offlineTablesWaitMs; after one wait that ran out it no longer waits (and says so once). */
+    void waitForTablesOffline();
+    static constexpr int offlineTablesWaitMs = 60000;
+    bool offlineWaitGaveUp = false; // audio thread
     std::unique_ptr<juce::XmlElement> userPresets; // "UserPresets"
     std::unique_ptr<juce::XmlElement> userBank;    // "Programs"
     std::array<std::unique_ptr<juce::XmlElement>, numFxUnits> defaultFxPrograms;
