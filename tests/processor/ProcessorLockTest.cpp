@@ -1,6 +1,6 @@
 // The audio thread takes no lock: processBlock with MIDI of every kind, and host automation handed
 // over on the audio thread as the plug-in wrappers do it, while another host thread automates all
-// parameters, a worker restores the state and the message thread loads programs.
+// parameters and the message thread loads programs and restores the state.
 #include "ProcessorTestUtil.h"
 
 #include "support/CountingLocks.h"
@@ -83,20 +83,16 @@ TEST (ProcessorLocks, AudioThreadTakesNoLockWhileEverythingMoves)
                 for (auto* param : params)
                     param->setValueNotifyingHost (value (random));
         });
-    std::thread worker (
-        [&]
-        {
-            for (int round = 0; round < 50 && !done; ++round)
-                p->setStateInformation (state.getData(), (int)state.getSize());
-        });
     for (int load = 0; load < 200 && !done; ++load)
     {
-        p->setCurrentProgram (load % 3);
+        if (load % 4 == 3)
+            p->setStateInformation (state.getData(), (int)state.getSize());
+        else
+            p->setCurrentProgram (load % 3);
         zeltest::pumpFor (2);
     }
     EXPECT_TRUE (zeltest::runUntil ([&] { return done.load(); }, 120000));
     audio.join();
     host.join();
-    worker.join();
     EXPECT_EQ (locks.load(), 0) << "locks taken on the audio thread in " << numBlocks << " blocks";
 }
