@@ -120,10 +120,7 @@ protected:
     /** Pushes the ring has refused so far (any thread). */
     uint32_t refusedPushCount() const noexcept { return refusedPushes.load (std::memory_order_relaxed); }
     /** Any thread: row index's conversion was refused in part; process() converts it again. */
-    void markRowLost (int index) noexcept
-    {
-        lostRows.fetch_or (1u << index, std::memory_order_release);
-    }
+    void markRowLost (int index) noexcept { lostRows.fetch_or (1u << index, std::memory_order_release); }
     /** Consumer side: queues the conversion of row index from its latest value, due at once
         (NxfxUnit; a unit without stored rows has nothing to convert again). */
     virtual void reconvertRow (int) noexcept {}
@@ -139,8 +136,8 @@ private:
     /** Consumer side: drains the ring, then converts the lost rows again and applies them. */
     void settleLostRows() noexcept;
 
-    std::string name;                  // message thread
-    LockFreeQueue<FxQueueEntry> queue; // producers: any thread; consumer: process (or reset)
+    std::string name;                       // message thread
+    LockFreeQueue<FxQueueEntry> queue;      // producers: any thread; consumer: process (or reset)
     std::atomic<uint32_t> refusedPushes{0}; // pushes the full ring refused, ever
     std::atomic<uint32_t> lostRows{0};      // bit per row: convert again at the next block
 };

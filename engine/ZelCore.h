@@ -254,7 +254,7 @@ private:
     void settleLostChanges() noexcept;
     void settleControllers() noexcept; // from the controller atomics (ZelCoreMidi.cpp)
     void decodeController (int controller, int value, uint32_t time) noexcept; // processController's pushes
-    void settleNotes() noexcept;       // from the note summary (ZelCoreMidi.cpp)
+    void settleNotes() noexcept; // from the note summary (ZelCoreMidi.cpp)
     /** Non-render threads: waits until no other non-render thread holds the consumer role, then
         takes it; returns the state it replaced (free, or the render idle between blocks). */
     int32_t takeConsumerRole() noexcept;
@@ -370,11 +370,11 @@ private:
     std::atomic<int32_t> consumer{consumerFree};
 
     // Last value wins (producers mark, the render collects).
-    std::atomic<uint32_t> refusedPushes{0};                  // pushes a full ring refused, ever
+    std::atomic<uint32_t> refusedPushes{0};                             // pushes a full ring refused, ever
     std::atomic<uint64_t> lostParameters[(kNumParameters + 63) / 64]{}; // rows to convert again
-    std::atomic<bool> lostControllers{false};                // a controller entry was refused
-    std::atomic<bool> lostNotes{false};                      // a note event was refused
-    std::atomic<bool> changesLost{false};                    // any of the above: settle at the next block
+    std::atomic<bool> lostControllers{false};                           // a controller entry was refused
+    std::atomic<bool> lostNotes{false};                                 // a note event was refused
+    std::atomic<bool> changesLost{false};                               // any of them: settle next block
     // Bits 0-7 the newest key, 8-15 its velocity, bit 16 set while that key is held.
     static constexpr uint32_t noteHeldBit = 1u << 16;
     std::atomic<uint32_t> noteSummary{0};

@@ -130,7 +130,8 @@ void ZelCore::settleControllers() noexcept
 {
     // Every role from its latest value, as the decoders convert it (smoothing from here).
     DspState& d = *dspState;
-    const float vibrato = static_cast<float> (vibratoValue.load (std::memory_order_relaxed)) * controllerScale;
+    const float vibrato =
+        static_cast<float> (vibratoValue.load (std::memory_order_relaxed)) * controllerScale;
     d.vibratoRaw = vibrato;
     startRamp (vibrato, &d.vibratoSmoothed, d.breathTime);
     const float glide = static_cast<float> (glideValue.load (std::memory_order_relaxed)) * controllerScale;

@@ -145,7 +145,8 @@ std::atomic<juce::Thread::ThreadID> messageThreadId{nullptr};
 
 void ZelAudioProcessor::rememberMessageThread()
 {
-    const auto take = [] { messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_release); };
+    const auto take = []
+    { messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_release); };
     if (juce::MessageManager::existsAndIsCurrentThread())
         take();
     else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)

@@ -58,7 +58,8 @@ void writeSineBank (bool withQuiet)
                "</Name><Author>Test</Author><Comment/><Parameters>" + values +
                "</Parameters></ZELProgram></CurrentProgram></ZELState>\r\n";
     };
-    juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Programs>\r\n" + program ("Sine", parameters);
+    juce::String text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Programs>\r\n" + program ("Sine", parameters);
     if (withQuiet)
         text << program ("Quiet", parameters + "<MasterLevel>0</MasterLevel><Transpose>-12</Transpose>");
     text << "</Programs>\r\n";

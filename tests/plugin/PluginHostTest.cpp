@@ -269,7 +269,9 @@ TEST_P (PluginHost, WhatTheHostShowsSoundsAfterRenderingStopped)
     ASSERT_NE (bypass, nullptr);
 
     Render full;
-    onOtherThread ([&] { full = render (*p.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
+    onOtherThread (
+        [&]
+        { full = render (*p.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
     onOtherThread ([&] { render (*p.instance, 48000, 512, constantBlocks (512), {{0, 0x80, 69, 0}}); });
 
     const bool ownPrograms = p->getNumPrograms() == 2;
@@ -300,7 +302,7 @@ TEST_P (PluginHost, WhatTheHostShowsSoundsAfterRenderingStopped)
         tune->setValueNotifyingHost ((float)(change % 101) / 100.0f);
         level->setValueNotifyingHost ((float)(change % 11) / 10.0f);
     }
-    bypassEffectUnits (*p.instance); // the loads made them active
+    bypassEffectUnits (*p.instance);                  // the loads made them active
     tune->setValueNotifyingHost (0.5f);               // 0 cents
     transpose->setValueNotifyingHost (31.0f / 48.0f); // +7
     level->setValueNotifyingHost (0.5f);              // 5
@@ -309,7 +311,9 @@ TEST_P (PluginHost, WhatTheHostShowsSoundsAfterRenderingStopped)
 
     onOtherThread ([&] { bypass->setValue (0.0f); });
     Render heard;
-    onOtherThread ([&] { heard = render (*p.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
+    onOtherThread (
+        [&]
+        { heard = render (*p.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
     const size_t window = (size_t)(0.2 * 48000);
     ASSERT_GE (heard.left.size(), window);
     EXPECT_NEAR (zeltest::peakFrequency (heard.left.data(), heard.left.size(), 48000),

@@ -90,8 +90,8 @@ TEST (LastValueWins, NoteEventsAFullRingRefusesEndInTheStateTheyLeadTo)
         const size_t from = (size_t)(0.3 * rate);
         if (c.lastNote >= 0)
         {
-            EXPECT_NEAR (zeroCrossingFrequency (out, from, rate), 440.0 * std::pow (2.0, (c.lastNote - 69) / 12.0),
-                         0.5);
+            EXPECT_NEAR (zeroCrossingFrequency (out, from, rate),
+                         440.0 * std::pow (2.0, (c.lastNote - 69) / 12.0), 0.5);
             EXPECT_GT (rms (out, from, out.size()), 0.05); // the last breath value arrived too
         }
         else

@@ -1,7 +1,7 @@
 #pragma once
 // Replacements of the blocking pthread and semaphore calls (mutex, read-write lock, spin lock and
-// semaphore waits; a condition wait needs its mutex first) that count the calls made on one thread while counting is
-// switched on there, then do what the C library does. Try-locks are not counted: they never wait.
+// semaphore waits; a condition wait needs its mutex first) that count the calls made on one thread while
+// counting is switched on there, then do what the C library does. Try-locks are not counted: they never wait.
 // Link CountingLocks.cpp only into the test binaries that use it (not under ThreadSanitizer, whose
 // runtime replaces the same calls).
 //
