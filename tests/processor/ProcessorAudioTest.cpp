@@ -239,9 +239,12 @@ TEST (ProcessorMidi, ProgramChangeFollowsTheFilter)
 
 namespace
 {
-/** Renders silent blocks with the events in the first one for as long as the tables load; true
-    when that first block ran while loading (the blocks while loading must be silent). */
-bool sendWhileLoading (ZelAudioProcessor& p, std::initializer_list<Event> events)
+/** Renders blocks with the events in the first one for as long as the tables load; every block
+    that ran while loading (loading before and after it) must be silent. Returns whether the first
+    block ran while loading; lastBlock gets the left output of the block during which loading
+    ended, which the processor may have rendered already. */
+bool sendWhileLoading (ZelAudioProcessor& p, std::initializer_list<Event> events,
+                       std::vector<float>& lastBlock)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     bool firstRanWhileLoading = false;
@@ -252,24 +255,28 @@ bool sendWhileLoading (ZelAudioProcessor& p, std::initializer_list<Event> events
                                                blockSize); // input must not leak
         auto midi = first ? makeMidi (events) : juce::MidiBuffer();
         p.processBlock (buffer, midi);
-        if (p.isLoading()) // loading before and after the block: the block ran while loading
+        if (p.isLoading())
         {
             firstRanWhileLoading = firstRanWhileLoading || first;
             EXPECT_EQ (peak (buffer.getReadPointer (0), blockSize), 0.0);
             EXPECT_EQ (peak (buffer.getReadPointer (1), blockSize), 0.0);
         }
+        else
+            lastBlock.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
     }
     return firstRanWhileLoading;
 }
 } // namespace
 
-// (A one-program bank keeps the start-up short, so that the first blocks still find the tables
-// loading; its program sounds only with a note and breath.)
+// (A first start without a wave cache: the tables are built for seconds, so the first blocks
+// find them loading. The one program of the bank sounds only with a note and breath.)
 TEST (ProcessorAudio, BreathSentWhileLoadingIsThereForANoteAfterLoading)
 {
     writeInitBank();
-    auto p = makeProcessor (false);
-    ASSERT_TRUE (sendWhileLoading (*p, {{0, 0xb0, 2, 127}})) << "the tables loaded before the first block";
+    auto p = makeProcessor (false, false);
+    std::vector<float> last;
+    ASSERT_TRUE (sendWhileLoading (*p, {{0, 0xb0, 2, 127}}, last))
+        << "the tables loaded before the first block";
     auto played = renderLeft (*p, 40, {{0, 0x90, 60, 127}}); // the note alone
     EXPECT_GT (rms (played.data() + 8192, played.size() - 8192), 0.01);
 }
@@ -277,9 +284,14 @@ TEST (ProcessorAudio, BreathSentWhileLoadingIsThereForANoteAfterLoading)
 TEST (ProcessorAudio, NoteSentWhileLoadingSoundsFromTheFirstBlockAfterLoading)
 {
     writeInitBank();
-    auto p = makeProcessor (false);
-    ASSERT_TRUE (sendWhileLoading (*p, noteWithBreath())) << "the tables loaded before the first block";
+    auto p = makeProcessor (false, false);
+    std::vector<float> last;
+    ASSERT_TRUE (sendWhileLoading (*p, noteWithBreath(), last)) << "the tables loaded before the first block";
     auto played = renderLeft (*p, 40);
+    // The block during which loading ended was either silent (still loading when it began) or
+    // the first one rendered.
+    if (peak (last.data(), last.size()) > 0.0)
+        played.insert (played.begin(), last.begin(), last.end());
     EXPECT_GT (peak (played.data(), blockSize), 0.001) << "silent in the first block after loading";
     EXPECT_GT (rms (played.data() + 8192, played.size() - 8192), 0.01);
 }
@@ -290,9 +302,7 @@ TEST (ProcessorAudio, OfflineRenderFromAFreshHomeWaitsForTheTables)
     // on: processBlock waits for the tables, so the note of block 0 sounds from block 0.
     ASSERT_FALSE (zeltest::configHome().getChildFile ("ZEL/wavecache.dat").exists());
     writeInitBank();
-    auto p = std::make_unique<ZelAudioProcessor>();
-    p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    p->prepareToPlay (sampleRate, blockSize);
+    auto p = makeProcessor (false, false);
     p->setNonRealtime (true);
     ASSERT_TRUE (p->isLoading());
     // A sine through open filters, the effect units bypassed (their delays would move the pitch).
