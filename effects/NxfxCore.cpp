@@ -185,6 +185,8 @@ int NxfxCore::findParameterIndex (const char* id) const
 void NxfxCore::process (const float* const* input, float* const* output, int numSamples, bool forceBypass)
 {
     const juce::ScopedNoDenormals noDenormals;
+    if (lostRows.load (std::memory_order_acquire) != 0)
+        settleLostRows();
     for (int offset = 0; offset < numSamples; offset += drainInterval)
     {
         applyDueEntries (offset + drainInterval - 1);
@@ -207,7 +209,20 @@ float NxfxCore::smoothingCoefficient (float speed) const
 
 bool NxfxCore::queueValue (float* target, float value, int sampleTime) noexcept
 {
-    return queue.push ({target, value, std::max (0, sampleTime)});
+    if (queue.push ({target, value, std::max (0, sampleTime)}))
+        return true;
+    refusedPushes.fetch_add (1, std::memory_order_relaxed);
+    return false;
+}
+
+void NxfxCore::settleLostRows() noexcept
+{
+    applyAllEntries();
+    uint32_t rows = lostRows.exchange (0, std::memory_order_acquire);
+    for (int index = 0; rows != 0; ++index, rows >>= 1)
+        if ((rows & 1) != 0)
+            reconvertRow (index); // marks the row again when the ring refuses it once more
+    applyAllEntries();
 }
 
 void NxfxCore::applyDueEntries (int lastSample) noexcept
@@ -234,6 +249,7 @@ void NxfxCore::resendParameters()
 {
     // Drain first, so a ring filled while no device ran cannot swallow the re-send.
     applyAllEntries();
+    lostRows.store (0, std::memory_order_relaxed); // every row is sent again here
     for (int i = 0; i < getNumParameters(); ++i)
         setParameter (i, getParameter (i), 0);
     applyAllEntries();

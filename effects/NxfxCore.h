@@ -7,6 +7,9 @@
 // samples 0, 64, 128, ... of a block it applies, in ring order, every entry due within the next
 // 64 samples and stops at the first one due later; after the block it applies whatever is left.
 //
+// Last value wins: a conversion that the full ring refuses (no block ran for a while) marks its
+// row, and the next process() drains the ring and converts the row again from its latest value.
+//
 // Threads: setters and getters run on the message thread (or any thread: the ring takes several
 // producers); process() runs on the audio thread only; reset() and setSampleRate() run while no
 // block is processed (construction, prepareToPlay) and drain the ring on the calling thread.
@@ -114,6 +117,14 @@ protected:
     /** reset() helper: drains, sends setParameter (i, getParameter (i), 0) for every row, drains. */
     void resendParameters();
 
+    /** Pushes the ring has refused so far (any thread). */
+    uint32_t refusedPushCount() const noexcept { return refusedPushes.load (std::memory_order_relaxed); }
+    /** Any thread: row index's conversion was refused in part; process() converts it again. */
+    void markRowLost (int index) noexcept { lostRows.fetch_or (1u << index, std::memory_order_release); }
+    /** Consumer side: queues the conversion of row index from its latest value, due at once
+        (NxfxUnit; a unit without stored rows has nothing to convert again). */
+    virtual void reconvertRow (int) noexcept {}
+
     /** setParameter helper: false for an index outside the table; otherwise value is replaced by
         the row's default when non-finite and clamped to the row's range. */
     bool sanitiseValue (int index, float& value) const noexcept;
@@ -122,6 +133,11 @@ protected:
     std::atomic<double> sampleRate{44100.0};
 
 private:
-    std::string name;                  // message thread
-    LockFreeQueue<FxQueueEntry> queue; // producers: any thread; consumer: process (or reset)
+    /** Consumer side: drains the ring, then converts the lost rows again and applies them. */
+    void settleLostRows() noexcept;
+
+    std::string name;                       // message thread
+    LockFreeQueue<FxQueueEntry> queue;      // producers: any thread; consumer: process (or reset)
+    std::atomic<uint32_t> refusedPushes{0}; // pushes the full ring refused, ever
+    std::atomic<uint32_t> lostRows{0};      // bit per row: convert again at the next block
 };

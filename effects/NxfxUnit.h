@@ -29,7 +29,10 @@ public:
         if (!isRow (index) || !sanitiseValue (index, value))
             return;
         values[index].store (value, std::memory_order_relaxed);
+        const uint32_t refused = refusedPushCount();
         queueConversion (index, value, sampleTime);
+        if (refusedPushCount() != refused)
+            markRowLost (index); // the next block converts the latest value again
     }
 
 protected:
@@ -51,7 +54,18 @@ protected:
         stored) is value, due at sampleTime. Runs on the thread that set the parameter. */
     virtual void queueConversion (int index, float value, int sampleTime) noexcept = 0;
 
+    void reconvertRow (int index) noexcept final
+    {
+        if (!isRow (index))
+            return;
+        const uint32_t refused = refusedPushCount();
+        queueConversion (index, values[index].load (std::memory_order_relaxed), 0);
+        if (refusedPushCount() != refused)
+            markRowLost (index);
+    }
+
 private:
+    static_assert (N <= 32, "one bit per row marks the lost rows");
     static constexpr bool isRow (int index) noexcept { return index >= 0 && index < N; }
 
     const ParameterInfo (&table)[N];

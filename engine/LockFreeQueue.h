@@ -14,7 +14,15 @@
 #include <cstdint>
 #include <memory>
 
-template <typename Entry> class LockFreeQueue
+/** No hooks: what every ring of the engine and the effect units uses. */
+struct NoRingHooks
+{
+    /** Called by a producer between its fullness check and its compare-and-swap of the claim
+        index (a test stalls a producer there). */
+    static void beforeClaim() noexcept {}
+};
+
+template <typename Entry, typename Hooks = NoRingHooks> class LockFreeQueue
 {
 public:
     explicit LockFreeQueue (uint32_t capacityPowerOfTwo)
@@ -49,6 +57,7 @@ public:
                 claimed = now;
                 continue;
             }
+            Hooks::beforeClaim();
             if (claimIndex.compare_exchange_weak (claimed, claimed + 1, std::memory_order_acq_rel,
                                                   std::memory_order_relaxed))
                 break;

@@ -198,6 +198,13 @@ void ZelCore::reset()
     // drain again until the next block claims it.
     takeConsumerRole();
     processDataQueue (noLimit);
+    // Every row is converted again below, and the note state is silenced: only lost controller
+    // values still need the render.
+    for (auto& rows : lostParameters)
+        rows.store (0, std::memory_order_relaxed);
+    lostNotes.store (false, std::memory_order_relaxed);
+    noteSummary.store (0, std::memory_order_relaxed);
+    changesLost.store (lostControllers.load (std::memory_order_relaxed), std::memory_order_relaxed);
     while (const EventQueueEntry* e = eventQueue->front())
     {
         const EventQueueEntry entry = *e;
@@ -380,34 +387,100 @@ void ZelCore::setProgramValues (const ProgramRecord& record)
 
 // ---- producers -----------------------------------------------------------------------------
 
+// A refused push is counted, never reported from here: the producer may be the audio thread (host
+// automation), where printing is a system call, and the caller makes sure the change still arrives.
 void ZelCore::queueValue (float* target, float value, uint32_t time) noexcept
 {
-    dataQueue->push ({target, nullptr, value, time}); // dropped without a word when full
+    if (!dataQueue->push ({target, nullptr, value, time}))
+        notePushRefused();
 }
 
 void ZelCore::queuePointer (const float** target, const float* pointer) noexcept
 {
     if (!dataQueue->push ({(void*)target, (void*)pointer, 0.0f, 0}))
-        std::printf ("Data queue full!!\n");
+        notePushRefused();
 }
 
 void ZelCore::queuePointer (float** target, float* pointer) noexcept
 {
     if (!dataQueue->push ({(void*)target, (void*)pointer, 0.0f, 0}))
-        std::printf ("Data queue full!!\n");
+        notePushRefused();
 }
 
 void ZelCore::queueRamp (float value, float* target, float seconds, uint32_t time) noexcept
 {
-    eventQueue->push ({time, 0, 0, 0, target, value, seconds});
+    if (!eventQueue->push ({time, 0, 0, 0, target, value, seconds}))
+        notePushRefused();
 }
 
 void ZelCore::queueNoteEvent (int channel, int note, int velocity, uint32_t time) noexcept
 {
     // Notes 0..127 and 128 (all notes off); anything else would index past the key table.
     if (note >= 0 && note <= 128)
-        eventQueue->push ({time, channel, note, velocity, nullptr, 0.0f, 0.0f});
+    {
+        foldNoteSummary (note, velocity);
+        if (!eventQueue->push ({time, channel, note, velocity, nullptr, 0.0f, 0.0f}))
+        {
+            lostNotes.store (true, std::memory_order_relaxed);
+            changesLost.store (true, std::memory_order_release);
+        }
+    }
     dspState->notePending.store (1, std::memory_order_release); // wakes an idle engine even when full
+}
+
+void ZelCore::foldNoteSummary (int note, int velocity) noexcept
+{
+    uint32_t state = noteSummary.load (std::memory_order_relaxed);
+    uint32_t next;
+    do
+    {
+        if (note < 128 && velocity > 0) // the newest key is held
+            next = (uint32_t)note | (uint32_t)(velocity > 127 ? 127 : velocity) << 8 | noteHeldBit;
+        else if (note == 128 || (int)(state & 0xffu) == note) // all notes off, or the newest key up
+            next = state & ~noteHeldBit;
+        else // an older key up: the newest stays held
+            return;
+    } while (!noteSummary.compare_exchange_weak (state, next, std::memory_order_relaxed));
+}
+
+void ZelCore::markParameterLost (int i) noexcept
+{
+    lostParameters[i >> 6].fetch_or (uint64_t{1} << (i & 63), std::memory_order_relaxed);
+    changesLost.store (true, std::memory_order_release);
+}
+
+void ZelCore::settleLostChanges() noexcept
+{
+    changesLost.store (false, std::memory_order_relaxed);
+    // Everything that reached the rings first, then what they refused, from the latest values.
+    processEvents (noLimit);
+    processDataQueue (noLimit);
+    if (dataQueue->size() != 0 || eventQueue->size() != 0)
+    {
+        // A producer is between its claim and its publish: its entry could be older than the
+        // latest value, so settle at the next block, once it has landed.
+        changesLost.store (true, std::memory_order_relaxed);
+        return;
+    }
+    for (int word = 0; word < (int)std::size (lostParameters); ++word)
+    {
+        uint64_t rows = lostParameters[word].exchange (0, std::memory_order_acquire);
+        for (int bit = 0; rows != 0; ++bit, rows >>= 1)
+            if ((rows & 1) != 0)
+            {
+                const int i = word * 64 + bit;
+                const uint32_t refused = refusedPushCount();
+                convertParameter (i, program.value (i));
+                if (refusedPushCount() != refused) // producers filled the rings again meanwhile
+                    markParameterLost (i);
+            }
+    }
+    processEvents (noLimit);
+    processDataQueue (noLimit);
+    if (lostControllers.exchange (false, std::memory_order_acquire))
+        settleControllers();
+    if (lostNotes.exchange (false, std::memory_order_acquire))
+        settleNotes();
 }
 
 // ---- consumers -----------------------------------------------------------------------------

@@ -8,6 +8,11 @@
 // - audio thread only: renderBlock and everything it runs (the queue consumers, the ramps, the
 //   note logic). The render state (DspState) is written by the consumer side only; producers
 //   hand every change over through the two rings.
+// - last value wins: a change that a full ring refuses is never lost. A parameter keeps its latest
+//   value in the program and a lost mark that the render collects (it converts the row again
+//   after it has drained the rings); controllers keep their latest values in their atomics, and
+//   note events fold into one summary of the note state they lead to (held key and velocity, or
+//   released), which the render takes up when a note event was refused.
 // - the consumer side is one thread at a time: a role taken with compare-and-swap (see
 //   `consumer`) by the render for each block, by reset() and setSampleRate() for their run, and
 //   by a program load that drains before the first block after a reset.
@@ -234,6 +239,22 @@ public:
 
 private:
     void renderClaimed (const float* const* inputs, float* const* outputs, int n) noexcept;
+    /** The conversion of row i at value x into render targets (pushes only). */
+    void convertParameter (int i, float x) noexcept;
+    /** Any thread: a push onto a full ring was refused; the entry is counted, never waited for. */
+    void notePushRefused() noexcept { refusedPushes.fetch_add (1, std::memory_order_relaxed); }
+    uint32_t refusedPushCount() const noexcept { return refusedPushes.load (std::memory_order_relaxed); }
+    /** Any thread: row i's conversion was refused in part; the render converts it again. */
+    void markParameterLost (int i) noexcept;
+    /** Any thread: the note state that every note event so far leads to, one event more. */
+    void foldNoteSummary (int note, int velocity) noexcept;
+    /** Render side, at the start of a block that found a refused change: drains both rings, then
+        converts the lost rows again from their latest values and brings the controllers and the
+        note state to what the refused events lead to. */
+    void settleLostChanges() noexcept;
+    void settleControllers() noexcept; // from the controller atomics (ZelCoreMidi.cpp)
+    void decodeController (int controller, int value, uint32_t time) noexcept; // processController's pushes
+    void settleNotes() noexcept; // from the note summary (ZelCoreMidi.cpp)
     /** Non-render threads: waits until no other non-render thread holds the consumer role, then
         takes it; returns the state it replaced (free, or the render idle between blocks). */
     int32_t takeConsumerRole() noexcept;
@@ -347,4 +368,14 @@ private:
     static constexpr int32_t consumerFree = 0, consumerDraining = 1, consumerRenderIdle = 2,
                              consumerRendering = 3;
     std::atomic<int32_t> consumer{consumerFree};
+
+    // Last value wins (producers mark, the render collects).
+    std::atomic<uint32_t> refusedPushes{0};                             // pushes a full ring refused, ever
+    std::atomic<uint64_t> lostParameters[(kNumParameters + 63) / 64]{}; // rows to convert again
+    std::atomic<bool> lostControllers{false};                           // a controller entry was refused
+    std::atomic<bool> lostNotes{false};                                 // a note event was refused
+    std::atomic<bool> changesLost{false};                               // any of them: settle next block
+    // Bits 0-7 the newest key, 8-15 its velocity, bit 16 set while that key is held.
+    static constexpr uint32_t noteHeldBit = 1u << 16;
+    std::atomic<uint32_t> noteSummary{0};
 };

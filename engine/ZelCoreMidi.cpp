@@ -50,6 +50,19 @@ void ZelCore::processMidiMessage (int status, int data1, int data2, uint32_t tim
 
 void ZelCore::processController (int controller, int value, uint32_t time) noexcept
 {
+    // The atomics below keep every role's latest value: what a full ring refuses, the render
+    // takes from them (settleControllers).
+    const uint32_t refused = refusedPushCount();
+    decodeController (controller, value, time);
+    if (refusedPushCount() != refused)
+    {
+        lostControllers.store (true, std::memory_order_relaxed);
+        changesLost.store (true, std::memory_order_release);
+    }
+}
+
+void ZelCore::decodeController (int controller, int value, uint32_t time) noexcept
+{
     value = value < 0 ? 0 : (value > 127 ? 127 : value);
     const float v = static_cast<float> (value) * controllerScale;
     DspState& d = *dspState;
@@ -101,8 +114,55 @@ void ZelCore::setPitchBend (int value, uint32_t time) noexcept
     DspState& d = *dspState;
     bendValue.store (value, std::memory_order_relaxed);
     const float bend = static_cast<float> (value) / 8192.0f;
+    const uint32_t refused = refusedPushCount();
     queueValue (&d.pitchBendRaw, bend, time);
     queueRamp (bend, &d.pitchBendSmoothed, smoothingTime (d.pitchBendTime), time);
+    if (refusedPushCount() != refused)
+    {
+        lostControllers.store (true, std::memory_order_relaxed);
+        changesLost.store (true, std::memory_order_release);
+    }
+}
+
+// ---- what full rings refused (render side) ------------------------------------------------
+
+void ZelCore::settleControllers() noexcept
+{
+    // Every role from its latest value, as the decoders convert it (smoothing from here).
+    DspState& d = *dspState;
+    const float vibrato =
+        static_cast<float> (vibratoValue.load (std::memory_order_relaxed)) * controllerScale;
+    d.vibratoRaw = vibrato;
+    startRamp (vibrato, &d.vibratoSmoothed, d.breathTime);
+    const float glide = static_cast<float> (glideValue.load (std::memory_order_relaxed)) * controllerScale;
+    d.glideControllerRaw = glide;
+    startRamp (glide, &d.glideControllerSmoothed, d.glideTime);
+    d.glideSwitch = portamentoValue.load (std::memory_order_relaxed) >= 64 ? 1.0f : 0.0f;
+    const int breath = (breathMsb.load (std::memory_order_relaxed) << 7) |
+                       (breathLsb.load (std::memory_order_relaxed) & 0x7f);
+    d.breathRaw = static_cast<float> (breath) * breathScale;
+    startRamp (d.breathRaw, &d.breathSmoothed, d.breathTime);
+    const float bend = static_cast<float> (bendValue.load (std::memory_order_relaxed)) / 8192.0f;
+    d.pitchBendRaw = bend;
+    startRamp (bend, &d.pitchBendSmoothed, d.pitchBendTime);
+}
+
+void ZelCore::settleNotes() noexcept
+{
+    // The note state every note event so far leads to: the newest key held, or all released.
+    DspState& d = *dspState;
+    const uint32_t state = noteSummary.load (std::memory_order_relaxed);
+    const int note = static_cast<int> (state & 0xffu);
+    if ((state & noteHeldBit) != 0)
+    {
+        if (d.heldCount == 0 || d.currentNote != note)
+        {
+            noteOn (note, static_cast<int> ((state >> 8) & 0xffu));
+            d.notePending.store (1, std::memory_order_relaxed);
+        }
+    }
+    else if (d.heldCount > 0)
+        allNotesOff();
 }
 
 // ---- note logic (audio thread) ------------------------------------------------------------

@@ -203,6 +203,10 @@ void ZelCore::renderClaimed (const float* const* inputs, float* const* outputs, 
     float* outL = outputs[0];
     float* outR = outputs[1];
 
+    // Changes that full rings refused arrive before anything else of this block.
+    if (changesLost.load (std::memory_order_acquire))
+        settleLostChanges();
+
     // Idle: the rings, ramps and LFOs keep moving; the output is silent.
     if (d.tailCountdown == 0 && d.notePending.load (std::memory_order_relaxed) == 0)
     {
@@ -232,10 +236,10 @@ void ZelCore::renderClaimed (const float* const* inputs, float* const* outputs, 
 
     if (d.notePending.load (std::memory_order_relaxed) != 0 || d.heldCount > 0 || d.allEnvelopesIdle == 0)
         d.tailCountdown = d.tailLength + n;
-    d.notePending.store (0, std::memory_order_relaxed);
 
     if (!WaveBank::isReady())
     {
+        // The queued notes stay pending, so the first block with the bank plays them.
         if (n > 0)
         {
             std::memset (outL, 0, sizeof (float) * static_cast<size_t> (n));
@@ -243,6 +247,8 @@ void ZelCore::renderClaimed (const float* const* inputs, float* const* outputs, 
         }
         return;
     }
+
+    d.notePending.store (0, std::memory_order_relaxed);
 
     // A missing input pair or channel reads the output buffers (in-place callers).
     const float* inL = (inputs != nullptr && inputs[0] != nullptr) ? inputs[0] : outL;

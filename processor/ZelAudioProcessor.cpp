@@ -88,6 +88,7 @@ ZelAudioProcessor::ZelAudioProcessor()
 {
     for (auto& flag : bypassOverrides)
         flag.store (0, std::memory_order_relaxed);
+    rememberMessageThread();
 
     // The community client with its fetch thread (not started).
     createCommunityClient();
@@ -210,10 +211,16 @@ void ZelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const int numInputs = std::min (getTotalNumInputChannels(), channels);
     const int numOutputs = std::min (getTotalNumOutputChannels(), channels);
 
+    if (isLoading() && isNonRealtime())
+        waitForTablesOffline();
     if (isLoading())
     {
+        // The block stays silent, but its MIDI reaches the engine's controller and note state
+        // (due at once), so that the first block after loading plays what the MIDI so far asks for.
         for (int ch = 0; ch < numOutputs; ++ch)
             buffer.clear (ch, 0, n);
+        for (const auto m : midi)
+            handleMidiEvent (m.data[0], m.numBytes > 1 ? m.data[1] : 0, m.numBytes > 2 ? m.data[2] : 0, 0);
         return;
     }
 
@@ -245,6 +252,24 @@ void ZelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         for (; iteration.index < listeners.size(); ++iteration.index)
             listeners.getUnchecked (iteration.index)->audioBlockProcessed (buffer);
         tapIteration = nullptr;
+    }
+}
+
+void ZelAudioProcessor::waitForTablesOffline()
+{
+    // An offline render (a host's export) has no deadline: it waits for the tables so that it
+    // sounds from its first note, but not without end.
+    if (offlineWaitGaveUp)
+        return;
+    const double until = juce::Time::getMillisecondCounterHiRes() + offlineTablesWaitMs;
+    while (isLoading() && juce::Time::getMillisecondCounterHiRes() < until)
+        juce::Thread::sleep (5);
+    if (isLoading())
+    {
+        offlineWaitGaveUp = true;
+        juce::Logger::writeToLog ("Offline render: the wave tables were not ready within " +
+                                  juce::String (offlineTablesWaitMs / 1000) +
+                                  " s; the blocks stay silent until they are.");
     }
 }
 

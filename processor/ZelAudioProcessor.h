@@ -8,7 +8,8 @@
 // - message thread: construction, destruction, every public operation except processBlock, all
 //   listener notifications except audioBlockProcessed;
 // - audio thread: processBlock and through it handleMidiEvent, the engine render and the chain.
-//   It never allocates, waits or makes a system call: MIDI program changes travel to the message
+//   In real time it never allocates, waits or makes a system call (an offline render waits for
+//   the wave tables, bounded): MIDI program changes travel to the message
 //   thread through a one-entry atomic mailbox, the listener tap only try-locks the listener lock,
 //   and every control change reaches the engine and the units through their lock-free rings.
 // - parameterValueChanged runs on whichever thread changes a host parameter (the message thread
@@ -407,6 +408,11 @@ private:
     std::vector<std::unique_ptr<NxfxCore>> effectUnits;           // chain order
     std::array<std::atomic<uint8_t>, numFxUnits> bypassOverrides; // message thread writes, audio thread reads
     std::unique_ptr<LoadingThread> loadingThread;
+    /** Audio thread, offline rendering only (isNonRealtime): waits while the tables load, at most
+        offlineTablesWaitMs; after one wait that ran out it no longer waits (and says so once). */
+    void waitForTablesOffline();
+    static constexpr int offlineTablesWaitMs = 60000;
+    bool offlineWaitGaveUp = false; // audio thread
     std::unique_ptr<juce::XmlElement> userPresets; // "UserPresets"
     std::unique_ptr<juce::XmlElement> userBank;    // "Programs"
     std::array<std::unique_ptr<juce::XmlElement>, numFxUnits> defaultFxPrograms;
@@ -439,6 +445,11 @@ private:
     class HostChangeWatch;
     std::unique_ptr<HostChangeWatch> hostChangeWatch;    // message thread
     std::atomic<bool> hostThreadChangedParameter{false}; // any thread sets, the watch takes
+    /** Message thread (construction): remembers which thread is the message thread, once. */
+    static void rememberMessageThread();
+    /** Any thread, without a lock or a system call (the framework's own test locks a mutex):
+        whether the calling thread is the message thread remembered at construction. */
+    static bool onMessageThread() noexcept;
     /** Message thread: the modified flags of parameter index (or of every one, index -1) against
         the snapshot, the modified mark, and the listeners told. */
     void updateModifiedMark (int index);

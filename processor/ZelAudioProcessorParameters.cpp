@@ -128,12 +128,35 @@ void ZelAudioProcessor::parameterValueChanged (int index, float)
         engine->setParameter ((uint32_t)target.index, value);
 
     // A host's own thread: the rest waits for the message thread (HostChangeWatch).
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    if (!onMessageThread())
     {
         hostThreadChangedParameter.store (true, std::memory_order_release);
         return;
     }
     updateModifiedMark (index);
+}
+
+namespace
+{
+// The message thread's id, taken on that thread; null until then. Host automation asks for it on
+// the audio thread, where MessageManager::isThisTheMessageThread() would lock a mutex.
+std::atomic<juce::Thread::ThreadID> messageThreadId{nullptr};
+} // namespace
+
+void ZelAudioProcessor::rememberMessageThread()
+{
+    const auto take = []
+    { messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_release); };
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        take();
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync (take); // constructed on another thread: the message thread tells it
+}
+
+bool ZelAudioProcessor::onMessageThread() noexcept
+{
+    const auto id = messageThreadId.load (std::memory_order_acquire);
+    return id != nullptr && id == juce::Thread::getCurrentThreadId();
 }
 
 void ZelAudioProcessor::updateModifiedMark (int index)

@@ -136,6 +136,22 @@ TEST (Delay, WetDryZeroIsTheInputAndNothingBeforeSetup)
         ASSERT_NEAR (out.left[i], in.left[i], 1e-5f) << i;
 }
 
+TEST (Delay, ChangesAFullRingRefusedArriveWithTheNextBlock)
+{
+    // No block runs while 3000 changes arrive (the ring holds 1023): the last one, Wet/Dry 0,
+    // must still be what the next blocks play, the dry input.
+    ZelDelay delay;
+    prepareWetDelay (delay, 44100.0, 0.01f);
+    for (int k = 0; k < 3000; ++k)
+        delay.setParameter (dWetDry, static_cast<float> (k % 10 + 1), 0);
+    delay.setParameter (dWetDry, 0.0f, 0);
+    EXPECT_EQ (delay.getParameter (dWetDry), 0.0f);
+    const Stereo in = noise (44100, 0.8f);
+    const Stereo out = run (delay, in);
+    for (size_t i = 882; i < in.size(); ++i)
+        ASSERT_NEAR (out.left[i], in.left[i], 1e-5f) << i;
+}
+
 // The row default Lowpass 20000 Hz lies above half of a 32 kHz rate: the low-pass must stay
 // stable there and still pass the echoes.
 TEST (Delay, DefaultLowpassIsStableBelow40kHz)

@@ -30,18 +30,79 @@ TEST (EngineRing, HoldsCapacityMinusOne)
     EXPECT_TRUE (ring.push (1)); // room again after the drain
 }
 
-TEST (EngineRing, FullDataQueueDropsAndReportsPointerStores)
+/** Stalls the one producer thread that asks for it between its fullness check and its claim. */
+struct StallOnce
 {
+    static inline thread_local bool stallHere = false;
+    static inline std::atomic<bool> stalled{false}, resume{false};
+    static void beforeClaim() noexcept
+    {
+        if (!stallHere)
+            return;
+        stallHere = false;
+        stalled = true;
+        while (!resume)
+            std::this_thread::yield();
+    }
+};
+
+TEST (EngineRing, AProducerHeldUpForAWholeLapClaimsNoUnfreedSlot)
+{
+    // A producer checks the ring of 8 (not full) and is held up before its claim. Meanwhile the
+    // ring goes round a whole lap and fills: entries 9..15 wait in slots 1..7, and the claim
+    // index stands where the held producer saw it, modulo the capacity. When it resumes it must
+    // find the ring full, and so must the next producer: the consumer then reads 9..15 and
+    // nothing written over them.
+    using Ring = LockFreeQueue<int, StallOnce>;
+    Ring ring (8);
+    std::atomic<int> heldResult{-1};
+    std::thread held (
+        [&]
+        {
+            StallOnce::stallHere = true;
+            heldResult = ring.push (-1) ? 1 : 0;
+        });
+    while (!StallOnce::stalled)
+        std::this_thread::yield();
+
+    int next = 0;
+    for (; next < 9; ++next) // a whole lap and one more, consumed as it goes
+    {
+        ASSERT_TRUE (ring.push (next));
+        ring.pop();
+    }
+    for (; next < 16; ++next)
+        ASSERT_TRUE (ring.push (next));
+    StallOnce::resume = true;
+    held.join();
+    EXPECT_EQ (heldResult.load(), 0) << "the held producer claimed a slot of a full ring";
+    EXPECT_FALSE (ring.push (100)) << "the ring took an entry over its capacity";
+
+    std::vector<int> read;
+    while (const int* e = ring.front())
+    {
+        read.push_back (*e);
+        ring.pop();
+        if (read.size() > 16)
+            break;
+    }
+    EXPECT_EQ (read, (std::vector<int>{9, 10, 11, 12, 13, 14, 15}));
+}
+
+TEST (EngineRing, FullDataQueueRefusesWithoutPrinting)
+{
+    // The 8192nd entry does not fit. Nothing is printed: a producer may be the audio thread,
+    // and a parameter whose conversion is refused is converted again by the render.
     auto engine = std::make_unique<ZelCore>();
     DspState& d = engine->getDspState();
     for (int i = 0; i < 8191; ++i)
         engine->queueValue (&d.transpose, (float)i);
 
     zeltest::StdoutCapture capture;
-    engine->queueValue (&d.masterTune, 5.0f); // dropped silently
+    engine->queueValue (&d.masterTune, 5.0f);
     engine->queuePointer (&d.filter2Input, d.bus2Delayed);
     std::fflush (stdout);
-    EXPECT_EQ (capture.finish(), "Data queue full!!\n");
+    EXPECT_EQ (capture.finish(), "");
 
     engine->processDataQueue (UINT32_MAX);
     EXPECT_EQ (d.transpose, 8190.0f);

@@ -26,7 +26,7 @@ Plugin::~Plugin()
     format.reset();
 }
 
-void writeSineBank()
+void writeSineBank (bool withQuiet)
 {
     juce::String parameters;
     const auto set = [&] (const juce::String& id, const juce::String& value)
@@ -52,11 +52,17 @@ void writeSineBank()
     set ("Mod1Depth", "0");
     set ("Analog", "0");
 
-    const juce::String text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Programs>\r\n"
-                              "  <ZELState><CurrentProgram><ZELProgram><Name>Sine</Name><Author>Test</Author>"
-                              "<Comment/><Parameters>" +
-                              parameters +
-                              "</Parameters></ZELProgram></CurrentProgram></ZELState>\r\n</Programs>\r\n";
+    const auto program = [] (const char* name, const juce::String& values)
+    {
+        return juce::String ("  <ZELState><CurrentProgram><ZELProgram><Name>") + name +
+               "</Name><Author>Test</Author><Comment/><Parameters>" + values +
+               "</Parameters></ZELProgram></CurrentProgram></ZELState>\r\n";
+    };
+    juce::String text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Programs>\r\n" + program ("Sine", parameters);
+    if (withQuiet)
+        text << program ("Quiet", parameters + "<MasterLevel>0</MasterLevel><Transpose>-12</Transpose>");
+    text << "</Programs>\r\n";
     juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
     bytes.append ("", 1); // the bank file's terminating zero byte
     const auto file = zeltest::configHome().getChildFile ("ZEL").getChildFile ("Default.zelpresets");

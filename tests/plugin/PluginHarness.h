@@ -33,8 +33,9 @@ struct Plugin
 
 /** Writes the bank file of this process's home, for the instances loaded next: one program,
     "Sine", oscillator 1's sine alone with the filters open, no modulation, no noise and no analog
-    drift; the effects at their defaults. */
-void writeSineBank();
+    drift; the effects at their defaults. withQuiet adds a second program, "Quiet": the same at
+    Master Level 0 and Transpose -12. */
+void writeSineBank (bool withQuiet = false);
 
 /** Loads the bundle (message thread); an empty Plugin and a test failure when that fails. */
 Plugin load (Format f, double rate = 48000.0, int blockSize = 512);

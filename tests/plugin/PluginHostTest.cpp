@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <random>
 #include <thread>
@@ -34,24 +35,29 @@ void onOtherThread (const std::function<void()>& fn)
     t.join();
 }
 
+/** Bypasses the five effect units (their modulated delays would move the measured pitch). */
+void bypassEffectUnits (juce::AudioPluginInstance& p)
+{
+    int effectUnits = 0;
+    for (auto* param : p.getParameters())
+        if (param != p.getBypassParameter() && param->getName (100) == "Bypass")
+        {
+            param->setValueNotifyingHost (1.0f);
+            ++effectUnits;
+        }
+    EXPECT_EQ (effectUnits, 5);
+}
+
 /** A loaded instance on the shared wave cache with the sine program and its effect units
-    bypassed (their modulated delays would move the measured pitch), playing at rate with blocks
-    up to maxBlock. */
-Plugin loadPlaying (Format f, double rate = 48000.0, int maxBlock = 512)
+    bypassed, playing at rate with blocks up to maxBlock. */
+Plugin loadPlaying (Format f, double rate = 48000.0, int maxBlock = 512, bool withQuiet = false)
 {
     EXPECT_TRUE (zeltest::linkSharedWaveCache());
-    writeSineBank();
+    writeSineBank (withQuiet);
     auto p = load (f, rate, maxBlock);
     if (p.instance != nullptr)
     {
-        int effectUnits = 0;
-        for (auto* param : p->getParameters())
-            if (param != p->getBypassParameter() && param->getName (100) == "Bypass")
-            {
-                param->setValueNotifyingHost (1.0f);
-                ++effectUnits;
-            }
-        EXPECT_EQ (effectUnits, 5);
+        bypassEffectUnits (*p.instance);
         EXPECT_TRUE (waitUntilPlaying (*p.instance, rate, maxBlock)) << formatName (f) << " never sounded";
     }
     return p;
@@ -310,6 +316,84 @@ TEST_P (PluginHost, AutomationFromAnotherThreadWhilePlaying)
     zeltest::pumpFor (100);
     EXPECT_TRUE (r.allFinite);
     EXPECT_EQ (r.allocations, 0);
+}
+
+TEST_P (PluginHost, WhatTheHostShowsSoundsAfterRenderingStopped)
+{
+    // Bypassed (the host stops calling the render), the instance gets 1,000 program loads and
+    // 10,000 parameter changes; after the bypass the last values sound: Transpose +7 with Master
+    // Tune 0 (A4 plays 659.3 Hz) at Master Level 5 (-12 dB against the full level). A VST3 host
+    // loads our programs; an LV2 host's programs are the factory presets, so there a program
+    // load is a restore of a saved state.
+    const Format f = GetParam();
+    auto p = loadPlaying (f, 48000.0, 512, true);
+    ASSERT_NE (p.instance, nullptr);
+    juce::AudioProcessorParameter *tune = nullptr, *transpose = nullptr, *level = nullptr;
+    for (auto* param : p->getParameters())
+    {
+        const auto name = param->getName (100);
+        tune = name == "Master Tune" ? param : tune;
+        transpose = name == "Transpose" ? param : transpose;
+        level = name == "Master Level" ? param : level;
+    }
+    ASSERT_TRUE (tune != nullptr && transpose != nullptr && level != nullptr);
+    auto* bypass = p->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    Render full;
+    onOtherThread (
+        [&]
+        { full = render (*p.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
+    onOtherThread ([&] { render (*p.instance, 48000, 512, constantBlocks (512), {{0, 0x80, 69, 0}}); });
+
+    const bool ownPrograms = p->getNumPrograms() == 2;
+    juce::MemoryBlock sine, quiet;
+    if (!ownPrograms)
+    {
+        onOtherThread ([&] { p->getStateInformation (sine); });
+        level->setValueNotifyingHost (0.0f);
+        transpose->setValueNotifyingHost (12.0f / 48.0f); // -12
+        onOtherThread ([&] { render (*p.instance, 512, 512, constantBlocks (512), {}); });
+        onOtherThread ([&] { p->getStateInformation (quiet); });
+    }
+
+    onOtherThread ([&] { bypass->setValue (1.0f); });
+    onOtherThread ([&] { render (*p.instance, 4096, 512, constantBlocks (512), {}); });
+    for (int load = 0; load < 1000; ++load) // Quiet, Sine, ..., Sine
+    {
+        if (ownPrograms)
+            p->setCurrentProgram (load % 2 == 0 ? 1 : 0);
+        else
+        {
+            const auto& state = load % 2 == 0 ? quiet : sine;
+            p->setStateInformation (state.getData(), (int)state.getSize());
+        }
+    }
+    for (int change = 0; change < 10000; ++change)
+    {
+        tune->setValueNotifyingHost ((float)(change % 101) / 100.0f);
+        level->setValueNotifyingHost ((float)(change % 11) / 10.0f);
+    }
+    bypassEffectUnits (*p.instance);                  // the loads made them active
+    tune->setValueNotifyingHost (0.5f);               // 0 cents
+    transpose->setValueNotifyingHost (31.0f / 48.0f); // +7
+    level->setValueNotifyingHost (0.5f);              // 5
+    zeltest::pumpFor (200);
+    EXPECT_EQ (transpose->getCurrentValueAsText(), "7");
+
+    onOtherThread ([&] { bypass->setValue (0.0f); });
+    Render heard;
+    onOtherThread (
+        [&]
+        { heard = render (*p.instance, noteLength (48000), 512, constantBlocks (512), noteWithBreath()); });
+    const size_t window = (size_t)(0.2 * 48000);
+    ASSERT_GE (heard.left.size(), window);
+    EXPECT_NEAR (zeltest::peakFrequency (heard.left.data(), heard.left.size(), 48000),
+                 440.0 * std::pow (2.0, 7.0 / 12.0), 1.5);
+    const double heardRms = zeltest::rms (heard.left.data() + heard.left.size() - window, window);
+    const double fullRms = zeltest::rms (full.left.data() + full.left.size() - window, window);
+    ASSERT_GT (heardRms, 0.0) << "silent";
+    EXPECT_NEAR (20.0 * std::log10 (heardRms / fullRms), 20.0 * std::log10 (0.25), 0.2);
 }
 
 TEST_P (PluginHost, EditorOpensAndClosesInAWindow)

@@ -237,40 +237,87 @@ TEST (ProcessorMidi, ProgramChangeFollowsTheFilter)
     p->removeListener (&listener);
 }
 
-TEST (ProcessorAudio, NoteSentWhileLoadingIsNotSoundingAfterLoading)
+namespace
 {
-    // A one-program bank keeps the start-up short, so that the first blocks still find the tables
-    // loading; its program sounds with a note and breath.
-    writeInitBank();
-    auto p = makeProcessor (false);
+/** Renders blocks with the events in the first one for as long as the tables load; every block
+    that ran while loading (loading before and after it) must be silent. Returns whether the first
+    block ran while loading; lastBlock gets the left output of the block during which loading
+    ended, which the processor may have rendered already. */
+bool sendWhileLoading (ZelAudioProcessor& p, std::initializer_list<Event> events,
+                       std::vector<float>& lastBlock)
+{
     juce::AudioBuffer<float> buffer (2, blockSize);
-
-    // The note goes with the first block only: the block during which loading ends may render it
-    // rightly, so no later block carries one.
-    bool noteBlockRanWhileLoading = false;
-    for (bool first = true; p->isLoading(); first = false)
+    bool firstRanWhileLoading = false;
+    for (bool first = true; p.isLoading(); first = false)
     {
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f,
                                                blockSize); // input must not leak
-        auto midi = first ? makeMidi (noteWithBreath()) : juce::MidiBuffer();
-        p->processBlock (buffer, midi);
-        if (p->isLoading()) // loading before and after the block: the block ran while loading
+        auto midi = first ? makeMidi (events) : juce::MidiBuffer();
+        p.processBlock (buffer, midi);
+        if (p.isLoading())
         {
-            noteBlockRanWhileLoading = noteBlockRanWhileLoading || first;
+            firstRanWhileLoading = firstRanWhileLoading || first;
             EXPECT_EQ (peak (buffer.getReadPointer (0), blockSize), 0.0);
             EXPECT_EQ (peak (buffer.getReadPointer (1), blockSize), 0.0);
         }
+        else
+            lastBlock.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
     }
-    ASSERT_TRUE (noteBlockRanWhileLoading) << "the tables loaded before the first block";
+    return firstRanWhileLoading;
+}
+} // namespace
 
-    // Breath alone after loading: a remembered note would sound now.
-    auto afterLoading = renderLeft (*p, 40, {{0, 0xb0, 2, 127}});
-    EXPECT_LT (rms (afterLoading.data(), afterLoading.size()), 1e-6);
-
-    // The same program plays a note sent now.
-    auto played = renderLeft (*p, 40, noteWithBreath());
+// (A first start without a wave cache: the tables are built for seconds, so the first blocks
+// find them loading. The one program of the bank sounds only with a note and breath.)
+TEST (ProcessorAudio, BreathSentWhileLoadingIsThereForANoteAfterLoading)
+{
+    writeInitBank();
+    auto p = makeProcessor (false, false);
+    std::vector<float> last;
+    ASSERT_TRUE (sendWhileLoading (*p, {{0, 0xb0, 2, 127}}, last))
+        << "the tables loaded before the first block";
+    auto played = renderLeft (*p, 40, {{0, 0x90, 60, 127}}); // the note alone
     EXPECT_GT (rms (played.data() + 8192, played.size() - 8192), 0.01);
+}
+
+TEST (ProcessorAudio, NoteSentWhileLoadingSoundsFromTheFirstBlockAfterLoading)
+{
+    writeInitBank();
+    auto p = makeProcessor (false, false);
+    std::vector<float> last;
+    ASSERT_TRUE (sendWhileLoading (*p, noteWithBreath(), last)) << "the tables loaded before the first block";
+    auto played = renderLeft (*p, 40);
+    // The block during which loading ended was either silent (still loading when it began) or
+    // the first one rendered.
+    if (peak (last.data(), last.size()) > 0.0)
+        played.insert (played.begin(), last.begin(), last.end());
+    EXPECT_GT (peak (played.data(), blockSize), 0.001) << "silent in the first block after loading";
+    EXPECT_GT (rms (played.data() + 8192, played.size() - 8192), 0.01);
+}
+
+TEST (ProcessorAudio, OfflineRenderFromAFreshHomeWaitsForTheTables)
+{
+    // A first start with no wave cache, rendered offline (a host's export) from the first block
+    // on: processBlock waits for the tables, so the note of block 0 sounds from block 0.
+    ASSERT_FALSE (zeltest::configHome().getChildFile ("ZEL/wavecache.dat").exists());
+    writeInitBank();
+    auto p = makeProcessor (false, false);
+    p->setNonRealtime (true);
+    ASSERT_TRUE (p->isLoading());
+    // A sine through open filters, the effect units bypassed (their delays would move the pitch).
+    const std::pair<int, float> sine[] = {{3, 0.0f},  {4, 10.0f}, {5, 0.0f},   {7, 1.0f},  {130, 4.0f},
+                                          {12, 0.0f}, {16, 0.0f}, {37, 10.0f}, {38, 0.0f}, {40, 0.0f},
+                                          {47, 0.0f}, {32, 0.0f}, {87, 0.0f}};
+    for (const auto& [index, value] : sine)
+        p->setParameterValue (index, value);
+    bypassAllUnitsBut (*p, -1);
+
+    auto out = renderLeft (*p, 40, {{0, 0xb0, 2, 127}, {0, 0x90, 69, 127}});
+    EXPECT_FALSE (p->isLoading());
+    EXPECT_GT (peak (out.data(), blockSize), 0.001) << "the first block is silent";
+    EXPECT_GT (rms (out.data(), out.size()), 0.01);
+    EXPECT_NEAR (zeltest::peakFrequency (out.data() + 4096, out.size() - 4096, sampleRate), 440.0, 2.0);
 }
 
 TEST (ProcessorAudio, ExternalInputIsReadBeforeTheOutputOverwritesIt)

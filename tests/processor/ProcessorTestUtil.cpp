@@ -23,9 +23,10 @@ void writeInitBank (int count)
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
-std::unique_ptr<ZelAudioProcessor> makeProcessor (bool waitForTables)
+std::unique_ptr<ZelAudioProcessor> makeProcessor (bool waitForTables, bool sharedWaveCache)
 {
-    EXPECT_TRUE (zeltest::linkSharedWaveCache());
+    if (sharedWaveCache)
+        EXPECT_TRUE (zeltest::linkSharedWaveCache());
     auto p = std::make_unique<ZelAudioProcessor>();
     p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);

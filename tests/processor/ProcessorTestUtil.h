@@ -19,9 +19,10 @@ constexpr int blockSize = 512;
     each with every synth and effect parameter at its table default (every effect active). */
 void writeInitBank (int count = 1);
 
-/** A processor on the shared wave cache, prepared at 44.1 kHz; waits until loading ended when
+/** A processor on the shared wave cache (without it, on a new machine's first start: the tables
+    are built, which takes seconds), prepared at 44.1 kHz; waits until loading ended when
     waitForTables is set. Without a bank file in the test home it starts on the factory bank. */
-std::unique_ptr<ZelAudioProcessor> makeProcessor (bool waitForTables = true);
+std::unique_ptr<ZelAudioProcessor> makeProcessor (bool waitForTables = true, bool sharedWaveCache = true);
 
 /** Switches the processor to numInputs inputs and numOutputs outputs. */
 void setChannels (ZelAudioProcessor& p, int numInputs, int numOutputs);
