@@ -58,7 +58,9 @@ make_node() {
   case "$kind" in
   fifo) mkfifo "$path"; target="$path" ;;
   socket)
-    python3 -c 'import socket, sys; socket.socket (socket.AF_UNIX).bind (sys.argv[1])' "$path"
+    # Bound by its name inside its folder: a test home deep in a build tree is longer than a
+    # socket address may be.
+    python3 -c 'import os, socket, sys; os.chdir (os.path.dirname (sys.argv[1])); socket.socket (socket.AF_UNIX).bind (os.path.basename (sys.argv[1]))' "$path"
     target="$path" ;;
   device) mknod "$path" c 1 3; target="$path" ;;
   link-to-device) target="$nodes/$(basename "$path").node"; mknod "$target" c 1 5; ln -s "$target" "$path" ;;
