@@ -300,6 +300,13 @@ TEST_P (PluginHost, AutomationFromAnotherThreadWhilePlaying)
     onOtherThread (
         [&]
         {
+            // The VST3 wrapper's first parameter change on a thread reads a thread-local of the
+            // module, whose storage the runtime allocates at that first access (once per thread).
+            // One change goes through an uncounted block first, so the count does not depend on
+            // whether the automation's first change arrives before or after the blocks left out.
+            auto* first = params.front();
+            first->setValue (first->getValue() < 0.5f ? 0.75f : 0.25f);
+            render (*p.instance, 256, 256, constantBlocks (256), {}, 1000);
             // Blocks keep coming while the automation runs (a bounded number of them).
             for (int k = 0; k < 400 && rounds < 30; ++k)
             {
