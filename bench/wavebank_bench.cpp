@@ -1,11 +1,12 @@
 // Wave bank: cold build (one thread and all threads), save, warm load, and reading the same file
 // with `cat file > /dev/null` for comparison. Peak resident memory is reported as a counter.
-//   wavebank_bench --benchmark_min_time=1x   (each case is long; a few iterations suffice)
+//   wavebank_bench --benchmark_min_time=0.01   (each case is long; a few iterations suffice)
 #include "engine/WaveBank.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,16 +14,32 @@
 
 namespace
 {
-std::string& benchHome()
+// A private configuration folder for the run, removed with everything in it at exit (the saved
+// cache alone is 192 MB).
+struct BenchHome
 {
-    static std::string home = []
+    std::string dir;
+
+    BenchHome()
     {
         char pattern[] = "/tmp/zel-wavebank-bench-XXXXXX";
-        std::string dir = ::mkdtemp (pattern) != nullptr ? pattern : "/tmp";
-        ::setenv ("XDG_CONFIG_HOME", dir.c_str(), 1);
-        return dir;
-    }();
-    return home;
+        if (::mkdtemp (pattern) != nullptr)
+            dir = pattern;
+        ::setenv ("XDG_CONFIG_HOME", dir.empty() ? "/tmp" : dir.c_str(), 1);
+    }
+
+    ~BenchHome()
+    {
+        std::error_code ignored;
+        if (!dir.empty())
+            std::filesystem::remove_all (dir, ignored);
+    }
+};
+
+std::string benchHome()
+{
+    static BenchHome home;
+    return home.dir.empty() ? std::string ("/tmp") : home.dir;
 }
 
 std::string cacheFile()
