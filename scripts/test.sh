@@ -60,8 +60,8 @@ if JOBS="$jobs" bash "$pluginval_src/build.sh" third_party/juce build/tools-plug
     pv_home="$(mktemp -d "$here/build/pluginval-home-XXXXXX")"
     mkdir -p "$pv_home/.config/ZEL"
     for cache_file in wavecache.dat wavecache.sum; do # the cache and the checksum that vouches for it
-      [ -f "build/test-home/shared-wavebank/ZEL/$cache_file" ] \
-        && ln -s "$here/build/test-home/shared-wavebank/ZEL/$cache_file" "$pv_home/.config/ZEL/$cache_file"
+      [ -f "$shared_wavebank/ZEL/$cache_file" ] \
+        && ln -s "$shared_wavebank/ZEL/$cache_file" "$pv_home/.config/ZEL/$cache_file"
     done
     log="build/pluginval-$(basename "$bundle").log"
     if HOME="$pv_home" XDG_CONFIG_HOME="$pv_home/.config" build/tools-pluginval/pluginval \
