@@ -1,8 +1,13 @@
 # Small helpers shared by the subsystem folders.
 
 # Where the wavebank fixture writes the one wave cache that every test process of a run shares.
-# The fixture runs with XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/shared-wavebank.
-set(ZEL_SHARED_CACHE "${CMAKE_BINARY_DIR}/test-home/shared-wavebank/ZEL/wavecache.dat")
+# The fixture runs with XDG_CONFIG_HOME=${ZEL_SHARED_WAVEBANK_DIR}. Build folders that name the
+# same folder share one cache (the fixture of each loads it through the engine's own checks and
+# builds it anew only when it is missing or invalid); scripts/test.sh points all its builds at the
+# Release build's.
+set(ZEL_SHARED_WAVEBANK_DIR "${CMAKE_BINARY_DIR}/test-home/shared-wavebank" CACHE PATH
+    "The folder of the wave cache that the test processes share")
+set(ZEL_SHARED_CACHE "${ZEL_SHARED_WAVEBANK_DIR}/ZEL/wavecache.dat")
 
 # zel_library(NAME [HEADLESS] DEPS ...): a static library of every .cpp in the calling folder
 # (and its sub-folders). HEADLESS libraries are also built in sanitizer/fuzz configurations.
@@ -27,6 +32,46 @@ function(zel_library name)
   target_compile_options(${name} PRIVATE ${ZEL_WARNINGS})
 endfunction()
 
+# zel_test_wanted(<var> LABEL...): <var> is TRUE when the ctest cases of these labels are built in
+# this configuration (see ZEL_TEST_LABELS at the top level: a run of some labels builds only those).
+# The labels are joined into the one label word that the cases carry.
+function(zel_test_wanted var)
+  string(JOIN "-" word ${ARGN})
+  if(NOT ZEL_TEST_LABELS OR (word AND word MATCHES "${ZEL_TEST_LABELS}"))
+    set(${var} TRUE PARENT_SCOPE)
+  else()
+    set(${var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# zel_started_by_tests(TARGET...): programs that ctest cases start. In a label-only configuration
+# (ZEL_TEST_LABELS) these, the plug-ins and what they need are the default build; see
+# zel_leave_out_unused_targets.
+function(zel_started_by_tests)
+  set_target_properties(${ARGN} PROPERTIES ZEL_STARTED_BY_TESTS ON)
+endfunction()
+
+# zel_leave_out_unused_targets(DIR): in a label-only configuration, every library and program of
+# DIR and its sub-folders that no kept test starts leaves the default build (a library or a
+# build-time generator that a kept target needs is still built, as its dependency).
+function(zel_leave_out_unused_targets dir)
+  if(NOT ZEL_TEST_LABELS)
+    return()
+  endif()
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(started ${t} ZEL_STARTED_BY_TESTS)
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" AND NOT started)
+      set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    zel_leave_out_unused_targets("${d}")
+  endforeach()
+endfunction()
+
 # zel_test(NAME SOURCES ... LIBS ... [WAVEBANK] [XVFB] [HEADLESS] [TIMEOUT s])
 # One GoogleTest binary with our main (a JUCE GUI initialiser, the test thread is the message
 # thread); every case becomes a ctest test. Each test process runs in a private home with TZ=UTC.
@@ -43,7 +88,16 @@ function(zel_test name)
   if(NOT ZT_TIMEOUT)
     set(ZT_TIMEOUT 300)
   endif()
+  set(labels ${ZT_LABELS})
+  if(ZT_XVFB)
+    list(APPEND labels xvfb)
+  endif()
+  zel_test_wanted(wanted ${labels})
+  if(NOT wanted)
+    return()
+  endif()
   add_executable(${name} ${ZT_SOURCES})
+  zel_started_by_tests(${name})
   target_link_libraries(${name} PRIVATE zel_test_support ${ZT_LIBS})
   target_compile_options(${name} PRIVATE ${ZEL_WARNINGS})
   # The test main gives every process a fresh home below ZEL_TEST_HOME_ROOT (see TestMain.cpp).
@@ -54,9 +108,7 @@ function(zel_test name)
   if(ZT_WAVEBANK)
     list(APPEND props FIXTURES_REQUIRED wavebank)
   endif()
-  set(labels ${ZT_LABELS})
   if(ZT_XVFB)
-    list(APPEND labels xvfb)
     # All windows share one X server without a window manager, where windows of parallel tests
     # would take the keyboard focus from each other: the display cases run one at a time.
     list(APPEND props RESOURCE_LOCK zel_x_display)
@@ -96,6 +148,7 @@ function(zel_fuzz name)
     set(max_len "-max_len=${ZF_MAX_LEN}")
   endif()
   add_executable(${name} ${ZF_SOURCES})
+  zel_started_by_tests(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ZF_LIBS})

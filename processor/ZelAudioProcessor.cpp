@@ -135,13 +135,15 @@ ZelAudioProcessor::ZelAudioProcessor()
         loadedProgramName = juce::String::fromUTF8 (engine->getName().c_str());
     }
 
-    programChangeMailbox = std::make_unique<ProgramChangeMailbox> (*this);
-    hostChangeWatch = std::make_unique<HostChangeWatch> (*this);
-    setMidiProgramChangeFilter (wrapperType != wrapperType_Standalone);
-
     heldProgram.reset();
     holding = false;
     modified = nameModified = parametersModified = false;
+
+    // Their timers start last: a plug-in's message thread may run them while the host's thread
+    // is still inside this constructor.
+    programChangeMailbox = std::make_unique<ProgramChangeMailbox> (*this);
+    hostChangeWatch = std::make_unique<HostChangeWatch> (*this);
+    setMidiProgramChangeFilter (wrapperType != wrapperType_Standalone);
     ready = true;
 }
 

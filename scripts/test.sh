@@ -2,20 +2,41 @@
 # Sets up a Debian 12 machine (idempotent), builds everything and runs every test:
 #   1. the Release build and all its ctest cases (GUI cases under a private Xvfb display), with
 #      the LV2 and VST3 plug-ins in their own hosts, then both bundles in pluginval;
-#   2. an AddressSanitizer+UndefinedBehaviorSanitizer build (clang) with the GUI, its "asan" cases
-#      (the widget, view, browser, page, settings and editor cases under the same Xvfb display)
-#      and the libFuzzer targets, each fuzzed briefly from its seed corpus;
-#   3. a ThreadSanitizer build (clang) running the "tsan" cases (the code that crosses threads).
+#   2. an AddressSanitizer+UndefinedBehaviorSanitizer build (clang) with the GUI and both plug-ins,
+#      its "asan" cases (the widget, view, browser, page, settings and editor cases under the same
+#      Xvfb display, and the in-process plug-in host on the sanitized bundles) and the libFuzzer
+#      targets, each fuzzed briefly from its seed corpus;
+#   3. a ThreadSanitizer build (clang) with both plug-ins, running the "tsan" cases (the code that
+#      crosses threads, and the plug-in host).
 # Between 1 and 2 a Debug build runs every case again with assertions live (a failed assertion
-# fails its case).
+# fails its case). Each build builds only what its run starts (no benchmarks outside Release; the
+# sanitizer builds only the test binaries of their labels), and all share the Release build's
+# wave cache. First, a check that the JUCE fetch falls back when its pinned version is gone.
 # Exits non-zero on any failure. ZEL_JOBS sets the parallelism (default: all cores).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/common.sh"
+status=0
 
+# The JUCE fetch asked for a version the mirror does not have takes the suite's current 8.0
+# package and says so (into a folder of its own, removed afterwards).
 mkdir -p build
+fallback="$here/build/juce-fallback"
+rm -rf "$fallback"
+if ZEL_JUCE_VERSION="8.0.0+zel-absent-1" ZEL_JUCE_DEST="$fallback/juce" bash scripts/fetch-juce.sh \
+     > "$fallback.log" 2>&1 \
+   && grep -q "taking JUCE 8\.0\." "$fallback.log" && [ -f "$fallback/juce/modules/juce_core/juce_core.h" ]; then
+  echo "JUCE fetch: $(grep -o 'taking JUCE [^,]*' "$fallback.log") in place of a version the mirror lacks"
+else
+  cat "$fallback.log"; echo "JUCE fetch: the fallback to the suite's current 8.0 package FAILED"; status=1
+fi
+rm -rf "$fallback"
+
 configure build -DCMAKE_BUILD_TYPE=Release
 build build
+# The Release build's wave cache (its plug-ins' build-time helpers or its fixture write it); the
+# fixtures and plug-in helpers of the other builds load it.
+shared_wavebank="$here/build/test-home/shared-wavebank"
 
 # A private X server for the cases that need a display.
 xvfb_pid=""
@@ -28,7 +49,6 @@ exec 3>&-
 for _ in $(seq 100); do [ -s build/xvfb.display ] && break; sleep 0.05; done
 export DISPLAY=":$(cat build/xvfb.display)"
 
-status=0
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
 
 # Both plug-in bundles in pluginval at strictness 10 on the private display, each run in a home of
@@ -40,8 +60,8 @@ if JOBS="$jobs" bash "$pluginval_src/build.sh" third_party/juce build/tools-plug
     pv_home="$(mktemp -d "$here/build/pluginval-home-XXXXXX")"
     mkdir -p "$pv_home/.config/ZEL"
     for cache_file in wavecache.dat wavecache.sum; do # the cache and the checksum that vouches for it
-      [ -f "build/test-home/shared-wavebank/ZEL/$cache_file" ] \
-        && ln -s "$here/build/test-home/shared-wavebank/ZEL/$cache_file" "$pv_home/.config/ZEL/$cache_file"
+      [ -f "$shared_wavebank/ZEL/$cache_file" ] \
+        && ln -s "$shared_wavebank/ZEL/$cache_file" "$pv_home/.config/ZEL/$cache_file"
     done
     log="build/pluginval-$(basename "$bundle").log"
     if HOME="$pv_home" XDG_CONFIG_HOME="$pv_home/.config" build/tools-pluginval/pluginval \
@@ -58,7 +78,8 @@ fi
 
 # The Debug build: the same cases with the framework's and our assertions live.
 mkdir -p build-debug
-configure build-debug -DCMAKE_BUILD_TYPE=Debug -DZEL_PLUGINS=OFF
+configure build-debug -DCMAKE_BUILD_TYPE=Debug -DZEL_PLUGINS=OFF -DZEL_BENCH=OFF \
+  "-DZEL_SHARED_WAVEBANK_DIR=$shared_wavebank"
 build build-debug
 # (The application's end-to-end runs and the two renders of all 128 factory programs are left to
 # the Release and sanitizer builds: unoptimised they take minutes and check no assertion more; the
@@ -69,16 +90,17 @@ build build-debug
 # Sanitizer builds (clang): fuzzers, memory errors, data races.
 export CC=clang CXX=clang++
 mkdir -p build-asan build-tsan
-configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_PLUGINS=OFF -DZEL_FUZZ=ON \
-  "-DZEL_SANITIZE=address,undefined"
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_FUZZ=ON \
+  "-DZEL_SANITIZE=address,undefined" "-DZEL_TEST_LABELS=asan|fuzz" "-DZEL_SHARED_WAVEBANK_DIR=$shared_wavebank"
 build build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 \
    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tests/sanitizers/ubsan.supp" \
    ctest -j "$jobs" --output-on-failure -L 'asan|fuzz' --no-tests=ignore) || status=1
 
-configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_PLUGINS=OFF -DZEL_SANITIZE=thread
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_SANITIZE=thread \
+  -DZEL_TEST_LABELS=tsan "-DZEL_SHARED_WAVEBANK_DIR=$shared_wavebank"
 build build-tsan
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizers/tsan.supp" ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
 
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"

@@ -1,6 +1,8 @@
 #include "PluginHarness.h"
 
+#if ZEL_COUNT_ALLOCATIONS
 #include "support/CountingAllocator.h"
+#endif
 #include "support/Measure.h"
 #include "support/TestSupport.h"
 
@@ -131,15 +133,27 @@ int numChannels (const juce::AudioPluginInstance& p)
 }
 } // namespace
 
+#if ZEL_COUNT_ALLOCATIONS
 // The host classes are linked into this executable, the plug-in is a module of its own: what the
 // host code allocates (the LV2 host queues the plug-in's outgoing events for an editor in a
 // growing vector) is left out of the count.
 extern "C" char __executable_start, etext;
+using AllocationCounter = zeltest::AllocationCounter;
+#else
+// A sanitizer build: its runtime owns the allocator, and nothing is counted (the allocations of a
+// Render stay 0; the Release and Debug builds check them).
+struct AllocationCounter
+{
+    long stop() const noexcept { return 0; }
+};
+#endif
 
 Render render (juce::AudioPluginInstance& p, int numSamples, int maxBlock, const BlockPattern& blocks,
                const std::vector<Event>& events, int skipBlocks)
 {
+#if ZEL_COUNT_ALLOCATIONS
     zeltest::ignoreAllocationsFrom (&__executable_start, &etext);
+#endif
     Render r;
     r.left.resize ((size_t)numSamples);
     r.right.resize ((size_t)numSamples);
@@ -162,7 +176,7 @@ Render render (juce::AudioPluginInstance& p, int numSamples, int maxBlock, const
         }
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, n);
         {
-            zeltest::AllocationCounter counter;
+            AllocationCounter counter;
             p.processBlock (block, midi);
             if (k >= skipBlocks)
                 r.allocations += counter.stop();
