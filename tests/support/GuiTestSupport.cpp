@@ -120,8 +120,22 @@ bool haveDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+bool serverPointerPosition (int& x, int& y); // XDisplaySupport.cpp (Xlib's names clash with JUCE's)
+
+juce::Point<int> serverPointer()
+{
+    int x = 0, y = 0;
+    return serverPointerPosition (x, y) ? juce::Point<int> (x, y) : juce::Point<int> (-1, -1);
+}
+
 DesktopWindow::DesktopWindow (juce::Component& c, int timeoutMs) : content (&c)
 {
+    // The cases move the pointer through the window's peer. The server's own pointer (at the
+    // centre of a fresh screen) would lie inside most windows, and its crossing event when the
+    // window maps, handled late on a busy machine, reaches the window as a move with no button
+    // held: an injected drag or press would end there. It waits in the screen's bottom-right
+    // corner, where no case puts a window.
+    warpPointer (-1, -1);
     c.setOpaque (true);
     c.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     c.setVisible (true);

@@ -50,8 +50,17 @@ void sendPointer (juce::ComponentPeer& peer, juce::Point<float> pos, bool leftBu
 /** True when an X display is reachable (DISPLAY set and the desktop has a display). */
 bool haveDisplay();
 
+/** Moves the X server's own pointer to (x, y) of the screen; negative values count from the right
+    and bottom edges. */
+void warpPointer (int x, int y);
+
+/** Where the X server's own pointer is, in screen pixels ((-1, -1) when no server answers). */
+juce::Point<int> serverPointer();
+
 /** Puts a component on the desktop as a top-level (opaque) window while it lives, and waits until the
-    window is shown. Needs an X server (see haveDisplay). */
+    window is shown; the server's pointer is kept out of the way (the screen's bottom-right corner),
+    so no crossing event of the real pointer mixes with the events a case sends. Needs an X server
+    (see haveDisplay). */
 class DesktopWindow
 {
 public:

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -25,6 +26,18 @@ std::string makePrivateHome()
     ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
     ::setenv ("TZ", "UTC", 1);
     return pattern;
+}
+
+/** The framework opens libcurl at its first web request and closes it from a static destructor,
+    which unloads libcurl and the libraries it brought in, thread-local storage and all. The leak
+    checker runs after the static destructors and walks the main thread's dynamic thread-local
+    blocks: one of an unloaded library can crash its tracer ("Tracer caught signal 11"). A
+    library that is already loaded is kept until the process ends (a test run only). */
+void keepNetworkLibrariesLoaded()
+{
+    for (const char* name : {"libcurl.so", "libcurl.so.4", "libcurl.so.3", "libcurl-gnutls.so.4", "libcurl-gnutls.so.3"})
+        if (void* handle = ::dlopen (name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            ::dlclose (handle); // drops only the reference just taken: the library stays
 }
 
 #if JUCE_LOG_ASSERTIONS
@@ -88,6 +101,7 @@ int main (int argc, char** argv)
             juce::Logger::setCurrentLogger (nullptr);
 #endif
     }
+    keepNetworkLibrariesLoaded();
     if (!home.empty() && std::getenv ("ZEL_KEEP_TEST_HOME") == nullptr)
         juce::File (home).deleteRecursively (false);
     return result;
