@@ -50,7 +50,10 @@ until_ok() { # <seconds> <command...>
 # JACK keeps a machine-wide registry of a few servers and gives the entry of a server that died
 # without leaving it only to the next server of the same name: one name per build folder.
 export JACK_DEFAULT_SERVER="zel-jalv-$(printf '%s' "$bundle" | cksum | cut -d' ' -f1)" JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jack.log" 2>&1 &
+# Synchronous mode with a generous client time-out: the server waits for every client's cycle
+# instead of dropping a late one (an XRun, a jump in the recording) or removing a slow client, so
+# a loaded machine delays the recording but never changes it.
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --sync --timeout 20000 -d dummy -r 48000 -p 256 >"$work/jack.log" 2>&1 &
 jack_pid=$!
 jack_is_running() { [ "$(jack_wait -n "zel-jalv-wait-$$" -c 2>/dev/null)" = "running" ]; }
 until_ok 20 jack_is_running || fail "jackd did not start"
@@ -79,14 +82,10 @@ mapfile -t outs < <(port_table | awk -F'|' '$2 ~ /output/ && $3 ~ /audio/ { prin
 
 # Record while the note plays. A note that arrives while the instance still loads its wave
 # tables is dropped (and nothing else changes): until the recording sounds, a bounded number of
-# attempts plays it again. The dummy back end keeps real time, so on a loaded machine a period can
-# be missed (JACK logs an XRun) and the recording jumps: a recording out of tune is taken again
-# only when JACK logged an XRun while it ran.
-xruns() { grep -c "XRun" "$work/jack.log" 2>/dev/null || true; }
+# attempts plays it again. A recording that sounds is measured as it is: out of tune fails.
 in_tune() { awk -v h="$1" 'BEGIN { exit !(h > 439 && h < 441) }'; }
 result=""
 for attempt in 1 2 3 4 5 6 7 8 9 10; do
-  xruns_before="$(xruns)"
   rm -f "$work/out.wav"
   jack_rec -f "$work/out.wav" -d 3 -b 16 "${outs[0]}" >"$work/rec.log" 2>&1 &
   rec_pid=$!
@@ -98,10 +97,7 @@ for attempt in 1 2 3 4 5 6 7 8 9 10; do
   result="$("$wav_pitch" "$work/out.wav" 1.0)" || fail "cannot read the recording"
   rms="$(sed -E 's/.*rms=([0-9.]+).*/\1/' <<<"$result")"
   hz="$(sed -E 's/.*hz=([0-9.]+).*/\1/' <<<"$result")"
-  awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' || continue
-  in_tune "$hz" && break
-  [ "$(xruns)" -gt "$xruns_before" ] || break
-  echo "recording (attempt $attempt) out of tune during an XRun: $result"
+  awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' && break
 done
 echo "recording (attempt $attempt): $result"
 awk -v r="$rms" 'BEGIN { exit !(r > 0.01) }' || fail "the recording is silent (rms $rms)"

@@ -128,6 +128,16 @@ juce::Point<int> serverPointer()
     return serverPointerPosition (x, y) ? juce::Point<int> (x, y) : juce::Point<int> (-1, -1);
 }
 
+bool displayRequired()
+{
+    const auto isSet = [] (const char* name, const char* value)
+    {
+        const char* v = std::getenv (name);
+        return v != nullptr && juce::String (v).equalsIgnoreCase (value);
+    };
+    return isSet ("ZEL_REQUIRE_DISPLAY", "1") || isSet ("CI", "true");
+}
+
 DesktopWindow::DesktopWindow (juce::Component& c, int timeoutMs) : content (&c)
 {
     // The cases move the pointer through the window's peer. The server's own pointer (at the
@@ -162,15 +172,15 @@ void sendPointer (juce::ComponentPeer& peer, juce::Point<float> pos, bool leftBu
 {
     peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos,
                            leftButtonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           timeMs);
+                           juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, timeMs);
 }
 
 void flushWindowEvents (juce::Component& component)
 {
     if (auto* peer = component.getPeer())
     {
-        sendWakeEvent ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+        sendWakeEvent ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle());
         pumpFor (30);
     }
 }
@@ -183,7 +193,8 @@ bool grabFocusAndWait (juce::Component& component, int timeoutMs)
     // Wait first until the X server has given the window its input focus: the peer's own focus
     // arrival moves the component focus, and on a busy machine it can come long after the window
     // is shown. Only then does a component focus taken here stay put.
-    const auto peerFocused = [&] {
+    const auto peerFocused = [&]
+    {
         auto* peer = safe != nullptr ? safe->getPeer() : nullptr;
         return peer != nullptr && peer->isFocused();
     };

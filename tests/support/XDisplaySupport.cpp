@@ -71,7 +71,8 @@ bool serverPointerPosition (int& x, int& y)
     Window root = 0, child = 0;
     int winX = 0, winY = 0;
     unsigned int mask = 0;
-    const bool ok = XQueryPointer (display, DefaultRootWindow (display), &root, &child, &x, &y, &winX, &winY, &mask);
+    const bool ok =
+        XQueryPointer (display, DefaultRootWindow (display), &root, &child, &x, &y, &winX, &winY, &mask);
     XCloseDisplay (display);
     return ok;
 }

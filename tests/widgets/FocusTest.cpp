@@ -156,7 +156,8 @@ TEST (NxTextEditorFocus, ScreenKeyboardSitsOnTheHostsBottomEdgeWhileFocused)
     ASSERT_TRUE (zeltest::grabFocusAndWait (host.editor));
     EXPECT_TRUE (asked);
     ASSERT_EQ (keyboardHost.getNumChildComponents(), 1);
-    EXPECT_EQ (keyboardHost.getChildComponent (0)->getBounds(), juce::Rectangle<int> (0, 200 - 152, 400, 152));
+    EXPECT_EQ (keyboardHost.getChildComponent (0)->getBounds(),
+               juce::Rectangle<int> (0, 200 - 152, 400, 152));
     EXPECT_TRUE (host.type (KeyPress (KeyPress::returnKey)));
     EXPECT_EQ (keyboardHost.getNumChildComponents(), 0) << "the keyboard leaves with the focus";
     EXPECT_EQ (host.events.size(), 2u);
@@ -202,8 +203,12 @@ TEST (DesktopWindowPointer, TheServersPointerWaitsOutsideTheWindow)
     zeltest::warpPointer (centre.x, centre.y);
     ASSERT_EQ (zeltest::serverPointer(), centre);
 
-    juce::Component big;
-    big.setBounds (display->totalArea.reduced (display->totalArea.getWidth() / 8, display->totalArea.getHeight() / 8));
+    struct Filled : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+    } big;
+    big.setBounds (
+        display->totalArea.reduced (display->totalArea.getWidth() / 8, display->totalArea.getHeight() / 8));
     zeltest::DesktopWindow window (big);
     ASSERT_TRUE (window.isShowing());
     ASSERT_TRUE (big.getScreenBounds().contains (centre));

@@ -391,8 +391,22 @@ void NxCloudAuthComponent::restartPollTimer()
 
 void NxCloudAuthComponent::timerCallback()
 {
-    if (isAuthenticating)
-        pollTokenEndpoint();
+    if (!isAuthenticating)
+        return;
+    // The framework's timer may call back early (its countdown also loses the time its thread
+    // spent before the timer was started, and after a late callback the next one comes sooner):
+    // a poll never follows the previous one by less than the interval.
+    const auto periodMs = static_cast<double> (pollIntervalSeconds) * intervalUnitMs;
+    const auto sinceLastMs = juce::Time::getMillisecondCounterHiRes() - pollSentAtMs;
+    if (pollCount > 0 && !pollInFlight && sinceLastMs < periodMs)
+    {
+        startTimer (juce::jmax (1, static_cast<int> (std::ceil (periodMs - sinceLastMs))));
+        return;
+    }
+    if (static_cast<double> (getTimerInterval()) !=
+        juce::jmin (periodMs, (double)std::numeric_limits<int>::max()))
+        restartPollTimer(); // back to the interval after a shortened wait
+    pollTokenEndpoint();
 }
 
 void NxCloudAuthComponent::pollTokenEndpoint()
