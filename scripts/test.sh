@@ -46,8 +46,15 @@ exec 3>"$here/build/xvfb.display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp > "$here/build/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 100); do [ -s build/xvfb.display ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s build/xvfb.display ] && break; kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.05; done
+if [ ! -s build/xvfb.display ]; then
+  tail -n 20 build/xvfb.log
+  echo "Xvfb did not start (log: build/xvfb.log): the cases that need a display cannot run. TESTS FAILED"
+  exit 1
+fi
 export DISPLAY=":$(cat build/xvfb.display)"
+# A display is expected from here on: a case that needs one fails without it, never skips.
+export ZEL_REQUIRE_DISPLAY=1
 
 (cd build && ctest -j "$jobs" --output-on-failure --timeout 600) || status=1
 
@@ -95,12 +102,12 @@ configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -
 build build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 \
    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/tests/sanitizers/ubsan.supp" \
-   ctest -j "$jobs" --output-on-failure -L 'asan|fuzz' --no-tests=ignore) || status=1
+   ctest -j "$jobs" --output-on-failure -L 'asan|fuzz' --no-tests=error) || status=1
 
 configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_HEADLESS_ONLY=OFF -DZEL_SANITIZE=thread \
   -DZEL_TEST_LABELS=tsan "-DZEL_SHARED_WAVEBANK_DIR=$shared_wavebank"
 build build-tsan
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizers/tsan.supp" ctest -j "$jobs" --output-on-failure -L tsan --no-tests=ignore) || status=1
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/sanitizers/tsan.supp" ctest -j "$jobs" --output-on-failure -L tsan --no-tests=error) || status=1
 
 if [ "$status" -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit "$status"

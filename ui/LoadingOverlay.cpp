@@ -1,5 +1,8 @@
 #include "ui/LoadingOverlay.h"
 
+#include <cmath>
+#include <functional>
+
 LoadingOverlay::LoadingOverlay (juce::Component& v, std::function<bool()> isLoaderRunning,
                                 std::function<bool()> isBuilding, juce::Rectangle<int> area)
     : view (v), loaderRunning (std::move (isLoaderRunning)), building (std::move (isBuilding)),
@@ -25,6 +28,25 @@ void LoadingOverlay::createIfLoading()
     overlay->setBounds (view.getLocalBounds());
 }
 
+namespace
+{
+/** Calls fn on the message thread once the millisecond counter has reached dueMs. The framework's
+    timer may call back early (its countdown also loses the time its thread spent before the timer
+    was started): what is left is waited for again. */
+void callNoSoonerThan (double dueMs, std::function<void()> fn)
+{
+    const double leftMs = dueMs - juce::Time::getMillisecondCounterHiRes();
+    if (leftMs <= 0.0)
+    {
+        fn();
+        return;
+    }
+    juce::Timer::callAfterDelay (juce::jmax (1, (int)std::ceil (leftMs)),
+                                 [dueMs, fn = std::move (fn)]() mutable
+                                 { callNoSoonerThan (dueMs, std::move (fn)); });
+}
+} // namespace
+
 void LoadingOverlay::timerTick()
 {
     if (overlay == nullptr)
@@ -41,13 +63,13 @@ void LoadingOverlay::timerTick()
     overlay->setVisible (false);
 
     // Both the view and this helper may be gone when the removal runs.
-    juce::Timer::callAfterDelay (500,
-                                 [self = juce::WeakReference<LoadingOverlay> (this),
-                                  host = juce::Component::SafePointer<juce::Component> (&view)]
-                                 {
-                                     if (host != nullptr && self != nullptr)
-                                         self->removeOverlay();
-                                 });
+    callNoSoonerThan (juce::Time::getMillisecondCounterHiRes() + 500.0,
+                      [self = juce::WeakReference<LoadingOverlay> (this),
+                       host = juce::Component::SafePointer<juce::Component> (&view)]
+                      {
+                          if (host != nullptr && self != nullptr)
+                              self->removeOverlay();
+                      });
 }
 
 void LoadingOverlay::removeOverlay()

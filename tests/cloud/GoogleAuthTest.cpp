@@ -342,13 +342,8 @@ TEST_F (GoogleAuthTest, AuthorisedRequestsSendOneBearerAndBodiesOnlyWhereTheyBel
 TEST_F (GoogleAuthTest, FailuresWithoutAConnectionOrAValidToken)
 {
     // Nothing listens on the port of a stopped server.
-    int closedPort = 0;
-    {
-        zeltest::LocalHttpServer gone ([] (const zeltest::HttpRequest&) { return zeltest::httpOk ("{}"); });
-        closedPort = gone.port();
-    }
     signIn ("A", "R", 3600);
-    for (const juce::String& url : {"http://127.0.0.1:" + juce::String (closedPort) + "/echo",
+    for (const juce::String& url : {juce::String (zeltest::closedPortBaseUrl()) + "/echo",
                                     juce::String ("http://example.invalid/echo")})
     {
         Recorder r;

@@ -81,17 +81,6 @@ std::string textOf (const juce::MemoryBlock& data)
 
 juce::String closedPortBase()
 {
-    // Bind a port and close it again: nothing listens there afterwards.
-    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length);
-    const int port = ntohs (address.sin_port);
-    ::close (fd);
-    return "http://127.0.0.1:" + juce::String (port);
+    return zeltest::closedPortBaseUrl();
 }
 } // namespace cloudtest

@@ -346,11 +346,7 @@ TEST_F (CommunityList, DownloadFailuresAreReportedAtOnceWithTheirReason)
     EXPECT_TRUE (peer.foreignRequests().empty());
 
     // No server at all.
-    const auto closedPort = []
-    {
-        zeltest::LocalHttpServer s ([] (const zeltest::HttpRequest&) { return zeltest::httpOk (""); });
-        return s.baseUrl();
-    }();
+    const auto closedPort = zeltest::closedPortBaseUrl();
     client->parsePatchList ("[{\"programName\": \"P\", \"uuid\": \"u1\", \"s3Path\": \"patches/p\"}]");
     client->setConfig ({closedPort + "/api", closedPort + "/files/", "t"});
     host.downloadFailed.clear();

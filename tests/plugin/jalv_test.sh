@@ -34,7 +34,12 @@ cleanup() {
   # The clients first, then the server, so that it leaves JACK's server registry clean.
   for p in $rec_pid $jalv_pid; do kill "$p" 2>/dev/null; done
   for p in $rec_pid $jalv_pid; do wait "$p" 2>/dev/null; done
-  [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null && wait "$jack_pid" 2>/dev/null
+  if [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null; then
+    # A server whose client died mid-cycle can hang on its way out: a bounded wait, then SIGKILL.
+    for _ in $(seq 100); do kill -0 "$jack_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$jack_pid" 2>/dev/null
+    wait "$jack_pid" 2>/dev/null
+  fi
   if [ -z "${ZEL_KEEP_TEST_HOME:-}" ]; then rm -rf "$work"; else echo "work folder kept: $work"; fi
 }
 trap cleanup EXIT
@@ -44,7 +49,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/script_support.sh"
 # JACK keeps a machine-wide registry of a few servers and gives the entry of a server that died
 # without leaving it only to the next server of the same name: one name per build folder.
 export JACK_DEFAULT_SERVER="zel-jalv-$(printf '%s' "$bundle" | cksum | cut -d' ' -f1)" JACK_NO_AUDIO_RESERVATION=1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jack.log" 2>&1 &
+# A generous client time-out: a client that is slow on a loaded machine is not removed.
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime --timeout 20000 -d dummy -r 48000 -p 256 >"$work/jack.log" 2>&1 &
 jack_pid=$!
 jack_is_running() { [ "$(jack_wait -n "zel-jalv-wait-$$" -c 2>/dev/null)" = "running" ]; }
 until_ok 20 jack_is_running || fail "jackd did not start"
@@ -75,7 +81,8 @@ mapfile -t outs < <(port_table | awk -F'|' '$2 ~ /output/ && $3 ~ /audio/ { prin
 # tables is dropped (and nothing else changes): until the recording sounds, a bounded number of
 # attempts plays it again. The dummy back end keeps real time, so on a loaded machine a period can
 # be missed (JACK logs an XRun) and the recording jumps: a recording out of tune is taken again
-# only when JACK logged an XRun while it ran.
+# only when JACK logged an XRun while it ran (ctest runs this case alone, so that is rare; a
+# plug-in out of tune fails every attempt).
 xruns() { grep -c "XRun" "$work/jack.log" 2>/dev/null || true; }
 in_tune() { awk -v h="$1" 'BEGIN { exit !(h > 439 && h < 441) }'; }
 result=""

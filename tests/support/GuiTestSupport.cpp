@@ -120,8 +120,32 @@ bool haveDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+bool serverPointerPosition (int& x, int& y); // XDisplaySupport.cpp (Xlib's names clash with JUCE's)
+
+juce::Point<int> serverPointer()
+{
+    int x = 0, y = 0;
+    return serverPointerPosition (x, y) ? juce::Point<int> (x, y) : juce::Point<int> (-1, -1);
+}
+
+bool displayRequired()
+{
+    const auto isSet = [] (const char* name, const char* value)
+    {
+        const char* v = std::getenv (name);
+        return v != nullptr && juce::String (v).equalsIgnoreCase (value);
+    };
+    return isSet ("ZEL_REQUIRE_DISPLAY", "1") || isSet ("CI", "true");
+}
+
 DesktopWindow::DesktopWindow (juce::Component& c, int timeoutMs) : content (&c)
 {
+    // The cases move the pointer through the window's peer. The server's own pointer (at the
+    // centre of a fresh screen) would lie inside most windows, and its crossing event when the
+    // window maps, handled late on a busy machine, reaches the window as a move with no button
+    // held: an injected drag or press would end there. It waits in the screen's bottom-right
+    // corner, where no case puts a window.
+    warpPointer (-1, -1);
     c.setOpaque (true);
     c.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     c.setVisible (true);
@@ -148,15 +172,15 @@ void sendPointer (juce::ComponentPeer& peer, juce::Point<float> pos, bool leftBu
 {
     peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos,
                            leftButtonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           timeMs);
+                           juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, timeMs);
 }
 
 void flushWindowEvents (juce::Component& component)
 {
     if (auto* peer = component.getPeer())
     {
-        sendWakeEvent ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+        sendWakeEvent ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle());
         pumpFor (30);
     }
 }
@@ -169,7 +193,8 @@ bool grabFocusAndWait (juce::Component& component, int timeoutMs)
     // Wait first until the X server has given the window its input focus: the peer's own focus
     // arrival moves the component focus, and on a busy machine it can come long after the window
     // is shown. Only then does a component focus taken here stay put.
-    const auto peerFocused = [&] {
+    const auto peerFocused = [&]
+    {
         auto* peer = safe != nullptr ? safe->getPeer() : nullptr;
         return peer != nullptr && peer->isFocused();
     };

@@ -50,8 +50,21 @@ void sendPointer (juce::ComponentPeer& peer, juce::Point<float> pos, bool leftBu
 /** True when an X display is reachable (DISPLAY set and the desktop has a display). */
 bool haveDisplay();
 
+/** True when the run expects a display (ZEL_REQUIRE_DISPLAY=1, as scripts/test.sh sets it, or
+    CI=true): a case that needs one then fails without it instead of being skipped. */
+bool displayRequired();
+
+/** Moves the X server's own pointer to (x, y) of the screen; negative values count from the right
+    and bottom edges. */
+void warpPointer (int x, int y);
+
+/** Where the X server's own pointer is, in screen pixels ((-1, -1) when no server answers). */
+juce::Point<int> serverPointer();
+
 /** Puts a component on the desktop as a top-level (opaque) window while it lives, and waits until the
-    window is shown. Needs an X server (see haveDisplay). */
+    window is shown; the server's pointer is kept out of the way (the screen's bottom-right corner),
+    so no crossing event of the real pointer mixes with the events a case sends. Needs an X server
+    (see haveDisplay). */
 class DesktopWindow
 {
 public:
@@ -75,10 +88,16 @@ bool grabFocusAndWait (juce::Component& component, int timeoutMs = 3000);
 void flushWindowEvents (juce::Component& component);
 } // namespace zeltest
 
-/** Skips the current test when no X display is reachable. */
+/** Skips the current test when no X display is reachable, unless a display is expected
+    (displayRequired): then the case fails. */
 #define ZELTEST_REQUIRE_DISPLAY()                                                                            \
     do                                                                                                       \
     {                                                                                                        \
         if (!zeltest::haveDisplay())                                                                         \
+        {                                                                                                    \
+            if (zeltest::displayRequired())                                                                  \
+                GTEST_FAIL() << "needs an X display, and one is expected (ZEL_REQUIRE_DISPLAY=1 or CI=true)" \
+                             << " but DISPLAY is not set or not reachable";                                  \
             GTEST_SKIP() << "needs an X display (DISPLAY is not set or not reachable)";                      \
+        }                                                                                                    \
     } while (false)

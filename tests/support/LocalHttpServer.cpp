@@ -78,6 +78,22 @@ LocalHttpServer::~LocalHttpServer()
     ::close (listenFd);
 }
 
+std::string closedPortBaseUrl()
+{
+    // Bound and never listened on, and never closed: a port released again could be taken by
+    // another process's server before the case connects.
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind (fd, (sockaddr*) &address, sizeof address) != 0
+        || ::getsockname (fd, (sockaddr*) &address, &length) != 0)
+        return "http://127.0.0.1:1"; // a privileged port where no test server listens
+    return "http://127.0.0.1:" + std::to_string (ntohs (address.sin_port));
+}
+
 std::string LocalHttpServer::baseUrl() const
 {
     return "http://127.0.0.1:" + std::to_string (listenPort);

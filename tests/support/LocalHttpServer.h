@@ -63,6 +63,11 @@ private:
     std::thread thread;
 };
 
+/** "http://127.0.0.1:<port>" of a port where nobody listens: a socket of this process holds it
+    bound (without listening) until the process ends, so a connection there is refused and no other
+    process, a parallel test's server for one, can take the port meanwhile. */
+std::string closedPortBaseUrl();
+
 /** A 200 reply with a body and content type. */
 HttpResponse httpOk (std::string body, std::string contentType = "application/json");
 /** A reply with a status, a reason and a body. */

@@ -4,10 +4,12 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -27,29 +29,120 @@ std::string makePrivateHome()
     return pattern;
 }
 
+/** The framework opens libcurl at its first web request and closes it from a static destructor,
+    which unloads libcurl and the libraries it brought in, thread-local storage and all. The leak
+    checker runs after the static destructors and walks the main thread's dynamic thread-local
+    blocks: one of an unloaded library can crash its tracer ("Tracer caught signal 11"). A
+    library that is already loaded is kept until the process ends (a test run only). */
+void keepNetworkLibrariesLoaded()
+{
+    for (const char* name :
+         {"libcurl.so", "libcurl.so.4", "libcurl.so.3", "libcurl-gnutls.so.4", "libcurl-gnutls.so.3"})
+        if (void* handle = ::dlopen (name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            ::dlclose (handle); // drops only the reference just taken: the library stays
+}
+
 #if JUCE_LOG_ASSERTIONS
+/** The framework assertions that a case is known to trip, each with the cases (Suite.Name) that
+    trip it, found by the Debug runs. Anywhere else the same assertion fails the case. */
+struct ToleratedSite
+{
+    const char* site;
+    std::vector<const char*> cases;
+};
+
+const std::vector<ToleratedSite>& toleratedSites()
+{
+    static const std::vector<ToleratedSite> sites{
+        // A headless case asks for the keyboard focus of a component that is on no screen (the
+        // code asks for it as the user interface does).
+        {"juce_Component.cpp:2694",
+         {"AlertGeometry.BaseScaleAndNonFiniteScaleUseBaseSize",
+          "AlertGeometry.DesktopEditorAtScaleTwoMatchesGoldenLayout",
+          "AlertGeometry.PanelNeverExceedsParent",
+          "AlertKeys.ButtonClickAnswersItsIndex",
+          "AlertKeys.ClickOutsideTheButtonsDoesNothing",
+          "AlertKeys.KeyTableForOneTwoAndThreeButtons",
+          "AlertKeys.ShowFunctionsCaptionsAndEscapeAnswer",
+          "AlertLifetime.CallbackRunsWhileAttachedAndAlertIsGoneAfterwards",
+          "AlertLifetime.CallbackThatDeletesTheParent",
+          "AlertLifetime.DoesNotFollowLaterParentResizes",
+          "AlertLifetime.ParentDeletedWhileOpenTakesTheAlertsWithIt",
+          "AlertLifetime.StackedAlertsNewestInFront",
+          "AlertPaint.DimPanelAndHighlightedButtonByPixel",
+          "AlertPaint.SnapshotsOnDesktopAndMobileParents",
+          "CommunityBrowser.DeleteAsksFirstAndDeletesThePatchItWasAskedFor",
+          "CommunityEditor.UploadAlertsAppearOverTheEditorsMainView",
+          "DesktopBrowser.WriteModeAsksWithTheNamesAndWritesOnlyOnYes",
+          "DesktopSettingsPages.APageDeletedWhileAFieldIsEditedKeepsTheTypedText",
+          "DesktopSettingsPages.TypedTextInTheNameAndTripKeyFieldsIsReadable",
+          "MainComponentBase.ExportWritesTheProgramUnderASafeNameAndReplacesTheTargetAtomically",
+          "MobileBrowser.WriteGridChoosesOnlyExistingSlotsAndWritesAfterYes",
+          "MobileView.ButtonsReachTheirActionsInTheEditor",
+          "MobileView.SnapshotsOfEveryTabAndOfAnAlert",
+          "NxLabel.OpensOnlyForPlainClicksOfAnEditableLabel",
+          "NxLabel.ReturnKeepsAndEscapeDropsTheTypedText",
+          "NxLookAndFeel.ValueBoxAndItsEditorTakeTheSlidersTextBoxColours",
+          "NxSlider.PressingTheSliderDropsAnOpenValueBoxEditThenDrags",
+          "SettingsActions.BackupThatCannotReachItsTargetAlertsAndLeavesNothingBehind",
+          "SettingsActions.FactoryRestoreAsksAndOnlyYesRestores",
+          "SettingsActions.LoadRejectsWhatIsNotABankAndKeepsBankAndBankFile",
+          "SettingsActions.TripKeyLabelIsMaskedAndEditedBehindPasswordCharacters",
+          "SettingsActions.UserNameLanguageAndTripHelp",
+          "UpdateCheck.DownloadOpensOnlyHttpsPages",
+          "UpdateCheck.EveryAnswerWritesTheFile",
+          "UpdateCheck.NewerReleasePromptsOverTheEditorAndStampsTheFile",
+          "UpdateCheck.SettingsDecideWhetherToAskAndWhetherToPrompt",
+          "UpdateCheck.SkippedVersionStaysSilentButTheNextReleaseIsOffered",
+          "UpdateCheck.SlowReplyNeverHoldsTheMessageThread",
+          "UpdateCheckPerProcessor.SecondEditorStartsNoSecondCheck",
+          "UserMessages.ADamagedBankFoundAtStartIsShownInTheFirstEditor",
+          "UserMessages.AnAlertClosedWithItsEditorComesBackInTheNext",
+          "UserMessages.WaitForTheFirstEditorAndComeOneAfterAnother",
+          "WiFiSelector.HostileNamesAndPasswordsReachNmcliAsOneUnchangedArgumentEach",
+          "WiFiSelector.WrongPasswordShowsTheCauseAndTheFailedOverlayUntilOk"}},
+        // The case makes the application object outside START_JUCE_APPLICATION.
+        {"juce_ApplicationBase.cpp:147",
+         {"MobileView.HostAndApplicationVariants",
+          "StandaloneAccess.InsideTheApplicationWithFirstRunDefaults",
+          "StandaloneApp.QuitRequestClosesModalComponentsFirst",
+          "StandaloneApp.QuitSaysOnStandardErrorWhatItCouldNotSave",
+          "StandaloneSettings.TextThatWouldHangTheFrameworkParserIsNotGivenToIt",
+          "StandaloneSettingsFile.EveryDamageStartsWithDefaultsKeepsTheBytesAndIsTold"}},
+        // Still open: an opaque component leaves part of itself unpainted.
+        {"juce_Component.cpp:1644",
+         {"LoadingOverlayOnDesktop.FadesThroughAProxyWhileShowing",
+          "LookAndFeelOnDesktop.WindowsAreToldWhenTheDefaultIsDestroyed",
+          "ViewUpload.AViewDeletedDuringItsUploadIsNotCalledBack",
+          "ViewUpload.SuccessIsAnnouncedOverTheViewAndTheProgressWindowGoes"}},
+        // Still open: text that is not valid UTF-8 made into a String.
+        {"juce_String.cpp:2167",
+         {"CloudHttp.WellFormedUtf8IsRecognised", "LocalProviderTest.PathsStayInsideTheRoot"}},
+        // Still open: a literal that is not ASCII made into a String.
+        {"juce_String.cpp:327",
+         {"CommunitySort.KeysAreTrimmedLowerCaseWithZzzForEmpty",
+          "PlatformSettingsFile.ReadsAndWritesTheFrameworkPropertyFileFormat"}},
+        // Still open: an editor deleted without editorBeingDeleted.
+        {"juce_AudioProcessorEditor.cpp:54", {"CommunityEditor.UploadAlertsAppearOverTheEditorsMainView"}},
+    };
+    return sites;
+}
+
 /** Debug builds log every failed jassert (JUCE_LOG_ASSERTIONS, set for them): each one fails the
-    running test, except at the framework sites below, which are printed only. */
+    running test, except a site of the table above in one of its cases, which is printed only. */
 struct FailOnAssertion : juce::Logger
 {
-    // Tripped by how the tests run, not by the code under test:
-    //  - juce_Component.cpp:2694: a headless case asks for the keyboard focus of a component that
-    //    is on no screen (the code asks for it as the user interface does);
-    //  - juce_ApplicationBase.cpp:147: a case makes the application object outside START_JUCE_APPLICATION.
-    // Found by the first Debug runs and still open (each named with the cases that trip it):
-    //  - juce_Component.cpp:1644: an opaque component leaves part of itself unpainted
-    //    (LoadingOverlayOnDesktop, LookAndFeelOnDesktop, ViewUpload);
-    //  - juce_String.cpp:2167 and :327: text that is not valid UTF-8 or a literal that is not
-    //    ASCII made into a String (CloudHttp, LocalProviderTest, CommunitySort, PlatformSettingsFile);
-    //  - juce_AudioProcessorEditor.cpp:54: an editor deleted without editorBeingDeleted
-    //    (CommunityEditor.UploadAlertsAppearOverTheEditorsMainView).
     static bool accepted (const juce::String& message)
     {
-        for (const char* site :
-             {"juce_Component.cpp:2694", "juce_ApplicationBase.cpp:147", "juce_Component.cpp:1644",
-              "juce_String.cpp:2167", "juce_String.cpp:327", "juce_AudioProcessorEditor.cpp:54"})
-            if (message.endsWith (site))
-                return true;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (test == nullptr)
+            return false;
+        const std::string name = std::string (test->test_suite_name()) + "." + test->name();
+        for (const auto& entry : toleratedSites())
+            if (message.endsWith (entry.site))
+                for (const char* c : entry.cases)
+                    if (name == c)
+                        return true;
         return false;
     }
 
@@ -57,7 +150,7 @@ struct FailOnAssertion : juce::Logger
     {
         std::cerr << message << std::endl;
         if (message.startsWith ("JUCE Assertion failure") && !accepted (message))
-            ADD_FAILURE() << message;
+            ADD_FAILURE() << message << " (not tolerated in this case: see toleratedSites in TestMain.cpp)";
     }
 };
 #endif
@@ -88,6 +181,7 @@ int main (int argc, char** argv)
             juce::Logger::setCurrentLogger (nullptr);
 #endif
     }
+    keepNetworkLibrariesLoaded();
     if (!home.empty() && std::getenv ("ZEL_KEEP_TEST_HOME") == nullptr)
         juce::File (home).deleteRecursively (false);
     return result;

@@ -45,4 +45,35 @@ void sendWakeEvent (unsigned long window)
     XFlush (display);
     XCloseDisplay (display);
 }
+
+// Moves the X server's own pointer to (x, y) of the screen, from a second connection, and waits
+// until the server has done it. Negative coordinates count from the right and bottom edges.
+void warpPointer (int x, int y)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    const int screen = DefaultScreen (display);
+    if (x < 0)
+        x += DisplayWidth (display, screen);
+    if (y < 0)
+        y += DisplayHeight (display, screen);
+    XWarpPointer (display, None, RootWindow (display, screen), 0, 0, 0, 0, x, y);
+    XSync (display, False);
+    XCloseDisplay (display);
+}
+
+bool serverPointerPosition (int& x, int& y)
+{
+    Display* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    Window root = 0, child = 0;
+    int winX = 0, winY = 0;
+    unsigned int mask = 0;
+    const bool ok =
+        XQueryPointer (display, DefaultRootWindow (display), &root, &child, &x, &y, &winX, &winY, &mask);
+    XCloseDisplay (display);
+    return ok;
+}
 } // namespace zeltest

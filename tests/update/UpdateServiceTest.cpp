@@ -276,13 +276,7 @@ TEST_F (UpdateFetch, RefusedOrUnreachableAddressesSendNothing)
     EXPECT_EQ (peer.requestCount(), 0u);
 
     // A port where nobody listens: the connection fails.
-    int freePort = 0;
-    {
-        zeltest::LocalHttpServer gone ([] (const zeltest::HttpRequest&) { return zeltest::httpOk ("{}"); });
-        freePort = gone.port();
-    }
-    EXPECT_FALSE (
-        fetchLatestRelease ("http://127.0.0.1:" + juce::String (freePort), "zel-subscription", info));
+    EXPECT_FALSE (fetchLatestRelease (juce::String (zeltest::closedPortBaseUrl()), "zel-subscription", info));
 }
 
 TEST_F (UpdateFetch, HostileDocumentsAreNoDocument)

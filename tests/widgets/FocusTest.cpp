@@ -156,7 +156,8 @@ TEST (NxTextEditorFocus, ScreenKeyboardSitsOnTheHostsBottomEdgeWhileFocused)
     ASSERT_TRUE (zeltest::grabFocusAndWait (host.editor));
     EXPECT_TRUE (asked);
     ASSERT_EQ (keyboardHost.getNumChildComponents(), 1);
-    EXPECT_EQ (keyboardHost.getChildComponent (0)->getBounds(), juce::Rectangle<int> (0, 200 - 152, 400, 152));
+    EXPECT_EQ (keyboardHost.getChildComponent (0)->getBounds(),
+               juce::Rectangle<int> (0, 200 - 152, 400, 152));
     EXPECT_TRUE (host.type (KeyPress (KeyPress::returnKey)));
     EXPECT_EQ (keyboardHost.getNumChildComponents(), 0) << "the keyboard leaves with the focus";
     EXPECT_EQ (host.events.size(), 2u);
@@ -187,4 +188,29 @@ TEST (AlertFocus, AlertTakesTheFocusAndAnswersTypedKeys)
     EXPECT_TRUE (host.type (KeyPress (KeyPress::returnKey)));
     EXPECT_EQ (answer, 2);
     EXPECT_EQ (host.getNumChildComponents(), 1); // only the editor is left
+}
+
+// The cases send their pointer events through the peer; the server's own pointer must not sit
+// inside the window, where the crossing event of the window's mapping, handled late on a busy
+// machine, arrives as a move with no button held and ends an injected drag (a bank row dragged
+// in the browser was dropped below the last row). A fresh server has its pointer at the centre.
+TEST (DesktopWindowPointer, TheServersPointerWaitsOutsideTheWindow)
+{
+    ZELTEST_REQUIRE_DISPLAY();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto centre = display->totalArea.getCentre();
+    zeltest::warpPointer (centre.x, centre.y);
+    ASSERT_EQ (zeltest::serverPointer(), centre);
+
+    struct Filled : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+    } big;
+    big.setBounds (
+        display->totalArea.reduced (display->totalArea.getWidth() / 8, display->totalArea.getHeight() / 8));
+    zeltest::DesktopWindow window (big);
+    ASSERT_TRUE (window.isShowing());
+    ASSERT_TRUE (big.getScreenBounds().contains (centre));
+    EXPECT_FALSE (big.getScreenBounds().contains (zeltest::serverPointer()));
 }

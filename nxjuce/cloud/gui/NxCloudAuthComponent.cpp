@@ -392,8 +392,23 @@ void NxCloudAuthComponent::restartPollTimer()
 
 void NxCloudAuthComponent::timerCallback()
 {
-    if (isAuthenticating)
-        pollTokenEndpoint();
+    if (!isAuthenticating)
+        return;
+    // A poll follows the answer to the previous one by the interval at least. The framework's
+    // timer may call back early (its countdown also loses the time its thread spent before the
+    // timer was started, and after a late callback the next one comes sooner): what is left of
+    // the interval is waited for again.
+    const auto periodMs = static_cast<double> (pollIntervalSeconds) * intervalUnitMs;
+    const auto sinceAnswerMs = juce::Time::getMillisecondCounterHiRes() - pollAnsweredAtMs;
+    if (pollCount > 0 && !pollInFlight && sinceAnswerMs < periodMs)
+    {
+        startTimer (juce::jmax (1, static_cast<int> (std::ceil (periodMs - sinceAnswerMs))));
+        return;
+    }
+    if (static_cast<double> (getTimerInterval()) !=
+        juce::jmin (periodMs, (double)std::numeric_limits<int>::max()))
+        restartPollTimer(); // back to the interval after a shortened wait
+    pollTokenEndpoint();
 }
 
 void NxCloudAuthComponent::pollTokenEndpoint()
@@ -436,6 +451,7 @@ void NxCloudAuthComponent::pollTokenEndpoint()
                   if (signIn != generation || !isAuthenticating)
                       return;
                   pollInFlight = false;
+                  pollAnsweredAtMs = juce::Time::getMillisecondCounterHiRes();
                   if (status == 0) // not connected, refused or thrown: the next tick polls again
                       return;
                   handleTokenPollResponse (text);

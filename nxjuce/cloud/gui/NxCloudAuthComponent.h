@@ -119,9 +119,10 @@ private:
     int pollIntervalSeconds = 5;
     double progress = 0.0;
     NxCloudEndpoints endpoints;
-    unsigned int generation = 0; // number of the current sign-in; answers of others are dropped
-    bool pollInFlight = false;   // a token poll has been sent and not answered yet
-    double pollSentAtMs = 0.0;   // when it was sent (Time::getMillisecondCounterHiRes)
+    unsigned int generation = 0;   // number of the current sign-in; answers of others are dropped
+    bool pollInFlight = false;     // a token poll has been sent and not answered yet
+    double pollSentAtMs = 0.0;     // when it was sent (Time::getMillisecondCounterHiRes)
+    double pollAnsweredAtMs = 0.0; // when the last poll was answered (the next one waits the interval)
     int intervalUnitMs = 1000;
     int copyUrlAcknowledgements = 0, copyCodeAcknowledgements = 0; // copies so far, per button
     std::function<void (const juce::String&)> clipboardWriter;
