@@ -117,18 +117,7 @@ start_app() {
 }
 
 # quit_app <log>: SIGINT, then the application must end by itself with status 0.
-quit_app() {
-  kill -INT "$app_pid"
-  local end=$((SECONDS + 20))
-  while kill -0 "$app_pid" 2>/dev/null; do
-    [ "$SECONDS" -ge "$end" ] && { cat "$1"; fail "the application did not quit after SIGINT"; }
-    sleep 0.1
-  done
-  wait "$app_pid"
-  local status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || { cat "$1"; fail "the application exited with status $status"; }
-}
+quit_app() { quit_on_sigint "$1" 20 "the application"; }
 
 setting_value() { # key: the val attribute of the key in the settings file
   sed -n -E "s/.*<VALUE name=\"$1\" val=\"([^\"]*)\".*/\1/p" "$settings" | head -n 1

@@ -99,16 +99,7 @@ run_case() {
   for told in "$@"; do
     grep -qF -- "$told" "$log" || { cat "$log"; fail "$name: nothing was told about $told"; }
   done
-  kill -INT "$app_pid"
-  local end=$((SECONDS + 10))
-  while kill -0 "$app_pid" 2>/dev/null; do
-    [ "$SECONDS" -ge "$end" ] && { cat "$log"; fail "$name: the application did not quit within 10 s of SIGINT"; }
-    sleep 0.1
-  done
-  wait "$app_pid"
-  local status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || { cat "$log"; fail "$name: the application exited with status $status"; }
+  quit_on_sigint "$log" 10 "$name: the application"
 }
 
 shared_cache="${ZEL_SHARED_CACHE:-}"

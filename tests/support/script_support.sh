@@ -25,3 +25,18 @@ start_xvfb() {
   until_ok 10 test -s "$1/display" || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$1/display")"
 }
+
+# quit_on_sigint <log> <seconds> <what>: SIGINT to $app_pid, which must then end by itself within
+# the seconds, with status 0; otherwise the log is shown and <what> named in the failure.
+quit_on_sigint() {
+  kill -INT "$app_pid"
+  local end=$((SECONDS + $2))
+  while kill -0 "$app_pid" 2>/dev/null; do
+    [ "$SECONDS" -ge "$end" ] && { cat "$1"; fail "$3 did not quit within $2 s of SIGINT"; }
+    sleep 0.1
+  done
+  wait "$app_pid"
+  local status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || { cat "$1"; fail "$3 exited with status $status"; }
+}
