@@ -111,8 +111,10 @@ TEST (KeptAside, NoFifoDeviceOrSocketIsMovedWrittenThroughOrReplacedDirectlyOrTh
             }
             anyDevice = anyDevice || n.node == Node::charDevice || n.node == Node::blockDevice;
             if (throughLink)
+            {
                 ASSERT_EQ (::symlink (nodePath.c_str(), file.getFullPathName().toRawUTF8()), 0)
                     << std::strerror (errno);
+            }
             const auto before = statOf (nodePath);
             const auto path = file.getFullPathName().toStdString();
 
@@ -145,7 +147,9 @@ TEST (KeptAside, NoFifoDeviceOrSocketIsMovedWrittenThroughOrReplacedDirectlyOrTh
             EXPECT_EQ (entriesIn (ours), 1) << "nothing kept aside, no temporary file";
             EXPECT_EQ (entriesIn (elsewhere), throughLink ? 1 : 0);
             if (throughLink)
+            {
                 EXPECT_TRUE (file.isSymbolicLink());
+            }
         }
     if (::geteuid() == 0 && !anyDevice)
         std::cout << "[ SKIPPED  ] device nodes: this sandbox does not permit mknod even as root\n";

@@ -26,7 +26,9 @@ void writeInitBank (int count)
 std::unique_ptr<ZelAudioProcessor> makeProcessor (bool waitForTables, bool sharedWaveCache)
 {
     if (sharedWaveCache)
+    {
         EXPECT_TRUE (zeltest::linkSharedWaveCache());
+    }
     auto p = std::make_unique<ZelAudioProcessor>();
     p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);

@@ -548,7 +548,9 @@ TEST (WaveBankCache, ANameTakenByAFolderIsKeptAsideOneTakenByAFifoSocketOrDevice
             EXPECT_NE (told[0].find (taken), std::string::npos) << told[0];
             EXPECT_NE (told[0].find (k.what), std::string::npos) << told[0];
             if (fifo != nullptr)
+            {
                 EXPECT_FALSE (fifo->rescued()) << "the load waited for the FIFO";
+            }
             const auto entries = folderEntries (folder);
             if (k.kind == Kind::folder)
             {
