@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/KeptAside.h"
 #include "platform/SafeXml.h"
+#include "platform/UserFolders.h"
 #include "processor/UserMessages.h"
 #include "processor/ZelAudioProcessor.h"
 #include "ui/ZelAudioProcessorEditor.h"
@@ -294,10 +295,9 @@ void ZelStandAloneApp::placeMainWindow (bool onlyWhenOffTheDisplay)
 
 void ZelStandAloneApp::probeSettingsFolders()
 {
-    const auto appData = platform::appDataFolder();
-    if (appData.empty())
+    const auto base = getAppDataFolder();
+    if (base == juce::File())
         return;
-    const juce::File base (juce::String::fromUTF8 (appData.c_str()));
     juce::StringArray unwritable;
     for (const char* name : {"ZEL3", "ZEL", "KORVANTE"})
     {

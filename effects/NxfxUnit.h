@@ -29,10 +29,7 @@ public:
         if (!isRow (index) || !sanitiseValue (index, value))
             return;
         values[index].store (value, std::memory_order_relaxed);
-        const uint32_t refused = refusedPushCount();
-        queueConversion (index, value, sampleTime);
-        if (refusedPushCount() != refused)
-            markRowLost (index); // the next block converts the latest value again
+        convertOrMarkLost (index, value, sampleTime);
     }
 
 protected:
@@ -56,16 +53,23 @@ protected:
 
     void reconvertRow (int index) noexcept final
     {
-        if (!isRow (index))
-            return;
-        const uint32_t refused = refusedPushCount();
-        queueConversion (index, values[index].load (std::memory_order_relaxed), 0);
-        if (refusedPushCount() != refused)
-            markRowLost (index);
+        if (isRow (index))
+            convertOrMarkLost (index, values[index].load (std::memory_order_relaxed), 0);
     }
 
 private:
     static_assert (N <= 32, "one bit per row marks the lost rows");
+
+    /** queueConversion, and the row marked lost when the ring refused part of it: the next block
+        converts the latest value again. */
+    void convertOrMarkLost (int index, float value, int sampleTime) noexcept
+    {
+        const uint32_t refused = refusedPushCount();
+        queueConversion (index, value, sampleTime);
+        if (refusedPushCount() != refused)
+            markRowLost (index);
+    }
+
     static constexpr bool isRow (int index) noexcept { return index >= 0 && index < N; }
 
     const ParameterInfo (&table)[N];

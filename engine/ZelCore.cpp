@@ -449,6 +449,12 @@ void ZelCore::markParameterLost (int i) noexcept
     changesLost.store (true, std::memory_order_release);
 }
 
+void ZelCore::markControllersLost() noexcept
+{
+    lostControllers.store (true, std::memory_order_relaxed);
+    changesLost.store (true, std::memory_order_release);
+}
+
 void ZelCore::settleLostChanges() noexcept
 {
     changesLost.store (false, std::memory_order_relaxed);
@@ -466,14 +472,8 @@ void ZelCore::settleLostChanges() noexcept
     {
         uint64_t rows = lostParameters[word].exchange (0, std::memory_order_acquire);
         for (int bit = 0; rows != 0; ++bit, rows >>= 1)
-            if ((rows & 1) != 0)
-            {
-                const int i = word * 64 + bit;
-                const uint32_t refused = refusedPushCount();
-                convertParameter (i, program.value (i));
-                if (refusedPushCount() != refused) // producers filled the rings again meanwhile
-                    markParameterLost (i);
-            }
+            if ((rows & 1) != 0) // marked again when producers filled the rings meanwhile
+                convertOrMarkLost (word * 64 + bit, program.value (word * 64 + bit));
     }
     processEvents (noLimit);
     processDataQueue (noLimit);

@@ -246,6 +246,10 @@ private:
     uint32_t refusedPushCount() const noexcept { return refusedPushes.load (std::memory_order_relaxed); }
     /** Any thread: row i's conversion was refused in part; the render converts it again. */
     void markParameterLost (int i) noexcept;
+    /** Any thread: convertParameter, and the row marked lost when a ring refused part of it. */
+    void convertOrMarkLost (int i, float x) noexcept;
+    /** Any thread: a controller's entry was refused; the render takes the roles' latest values. */
+    void markControllersLost() noexcept;
     /** Any thread: the note state that every note event so far leads to, one event more. */
     void foldNoteSummary (int note, int velocity) noexcept;
     /** Render side, at the start of a block that found a refused change: drains both rings, then

@@ -55,10 +55,7 @@ void ZelCore::processController (int controller, int value, uint32_t time) noexc
     const uint32_t refused = refusedPushCount();
     decodeController (controller, value, time);
     if (refusedPushCount() != refused)
-    {
-        lostControllers.store (true, std::memory_order_relaxed);
-        changesLost.store (true, std::memory_order_release);
-    }
+        markControllersLost();
 }
 
 void ZelCore::decodeController (int controller, int value, uint32_t time) noexcept
@@ -118,10 +115,7 @@ void ZelCore::setPitchBend (int value, uint32_t time) noexcept
     queueValue (&d.pitchBendRaw, bend, time);
     queueRamp (bend, &d.pitchBendSmoothed, smoothingTime (d.pitchBendTime), time);
     if (refusedPushCount() != refused)
-    {
-        lostControllers.store (true, std::memory_order_relaxed);
-        changesLost.store (true, std::memory_order_release);
-    }
+        markControllersLost();
 }
 
 // ---- what full rings refused (render side) ------------------------------------------------

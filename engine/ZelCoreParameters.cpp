@@ -565,6 +565,11 @@ void ZelCore::setParameter (uint32_t index, float value) noexcept
     const int i = (int)index;
     const float x = clampParameterValue (i, value); // NaN gives the row default
     program.values[i].store (x, std::memory_order_relaxed);
+    convertOrMarkLost (i, x);
+}
+
+void ZelCore::convertOrMarkLost (int i, float x) noexcept
+{
     // A full ring refuses part of the conversion: the row is marked and the render converts it
     // again from the program's latest value once it has drained the rings (last value wins).
     const uint32_t refused = refusedPushCount();

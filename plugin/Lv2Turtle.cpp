@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processor/HostState.h"
+#include "processor/PatchDigest.h"
 #include "resources/ZelResources.h"
 
 #include <JuceLV2Defines.h>
@@ -51,11 +52,7 @@ std::vector<Preset> factoryPresets()
         return presets;
     for (const auto* program : bank->getChildIterator())
     {
-        juce::String name;
-        if (const auto* current = program->getChildByName ("CurrentProgram"))
-            if (const auto* element = current->getChildByName ("ZELProgram"))
-                if (const auto* nameElement = element->getChildByName ("Name"))
-                    name = nameElement->getAllSubText();
+        const auto name = getProgramElementText (*program, "Name");
         juce::MemoryBlock block;
         hoststate::writeBlock (*program, block);
         presets.push_back (

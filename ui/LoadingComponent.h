@@ -22,9 +22,6 @@ public:
         empty area puts it in the middle. */
     void setMessageArea (juce::Rectangle<int> area);
 
-    /** The panel's bounds as laid out now. */
-    juce::Rectangle<int> getPanelBounds() const noexcept { return panel; }
-
     static juce::String buildingText();
     static juce::String readingText();
 

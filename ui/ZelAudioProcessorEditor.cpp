@@ -110,12 +110,9 @@ void ZelAudioProcessorEditor::applyMobileEditorSize (int size)
         return;
     if (mobileView == nullptr || !zelProcessor.isMobileEditor())
         return;
-    const int w = mobileView->getWidth(), h = mobileView->getHeight();
     setFixedAspectRatioOf (*mobileView);
-    if (size == 2)
-        setFittedSize (2 * w, 2 * h);
-    else
-        setFittedSize (w, h);
+    const auto s = getViewSizes()[size == 2 ? 1 : 0];
+    setFittedSize (s.getWidth(), s.getHeight());
 }
 
 void ZelAudioProcessorEditor::applyDesktopEditorSize (int size)
@@ -124,10 +121,9 @@ void ZelAudioProcessorEditor::applyDesktopEditorSize (int size)
         return;
     if (desktopView == nullptr || zelProcessor.isMobileEditor())
         return;
-    const int32_t w = desktopView->getWidth(), h = desktopView->getHeight();
     setFixedAspectRatioOf (*desktopView);
-    const int32_t n = (size >= 1 && size <= 5) ? size : 5;
-    setFittedSize (n * w / (n + 1), n * h / (n + 1));
+    const auto s = getViewSizes()[(size_t)((size >= 1 && size <= 5) ? size - 1 : 4)];
+    setFittedSize (s.getWidth(), s.getHeight());
 }
 
 std::vector<juce::Rectangle<int>> ZelAudioProcessorEditor::getViewSizes() const

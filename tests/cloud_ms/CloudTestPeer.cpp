@@ -1,7 +1,5 @@
 #include "CloudTestPeer.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace cloudtest

@@ -48,6 +48,8 @@ struct StallOnce
 
 TEST (EngineRing, AProducerHeldUpForAWholeLapClaimsNoUnfreedSlot)
 {
+    StallOnce::stalled = false; // (a repeated run starts afresh)
+    StallOnce::resume = false;
     // A producer checks the ring of 8 (not full) and is held up before its claim. Meanwhile the
     // ring goes round a whole lap and fills: entries 9..15 wait in slots 1..7, and the claim
     // index stands where the held producer saw it, modulo the capacity. When it resumes it must

@@ -252,7 +252,16 @@ TEST_P (PluginHost, RestoredStateReachesEveryParameterThroughTheHost)
         // (The LV2 host learns the values from the blocks that follow the restore.)
         onOtherThread ([&] { render (*p->instance, 2048, 512, constantBlocks (512), {}); });
     }
-    zeltest::pumpFor (300);
+    // Until both read the same (bounded: the loop below says which do not).
+    zeltest::runUntil (
+        [&]
+        {
+            for (int i : instrument)
+                if (std::abs (pb[i]->getValue() - pc[i]->getValue()) > 1e-5f)
+                    return false;
+            return true;
+        },
+        5000);
     onOtherThread (
         [&]
         {
@@ -385,7 +394,7 @@ TEST_P (PluginHost, WhatTheHostShowsSoundsAfterRenderingStopped)
     tune->setValueNotifyingHost (0.5f);               // 0 cents
     transpose->setValueNotifyingHost (31.0f / 48.0f); // +7
     level->setValueNotifyingHost (0.5f);              // 5
-    zeltest::pumpFor (200);
+    zeltest::runUntil ([&] { return transpose->getCurrentValueAsText() == "7"; }, 5000);
     EXPECT_EQ (transpose->getCurrentValueAsText(), "7");
 
     onOtherThread ([&] { bypass->setValue (0.0f); });

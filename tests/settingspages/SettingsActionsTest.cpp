@@ -152,7 +152,7 @@ TEST (SettingsActions, BackupToAFifoOrALinkToADeviceIsRefusedAndLeavesThemAlone)
         EXPECT_EQ (title, "Error");
         EXPECT_TRUE (message.contains ("not a regular file")) << message;
         EXPECT_TRUE (settingstest::answerAlert (session.mainView(), 1));
-        zeltest::pumpFor (50);
+        zeltest::runUntil ([&] { return settingstest::alertsIn (session.mainView()).empty(); }, 2000);
     }
     struct stat st
     {

@@ -382,8 +382,6 @@ TEST (MacCardComponent, LoadingOverlayCoversTheCardUntilTheTablesAreReadyThenFad
 
 namespace
 {
-bool buildingHeld = true;
-
 /** The section titles of the card's pages that are shown, in the card's coordinates. */
 std::vector<std::pair<juce::String, juce::Rectangle<int>>> shownSectionTitles (MacCardComponent& card)
 {
@@ -422,7 +420,7 @@ TEST (MacCardComponent, TheLoadingMessageCoversNoSectionTitle)
         const auto realQuery = MacCardComponent::isLoaderRunning;
         const auto realBuildQuery = MacCardComponent::isBuildingTables;
         MacCardComponent::isLoaderRunning = [] (const ZelAudioProcessor&) { return true; };
-        MacCardComponent::isBuildingTables = [] { return buildingHeld; };
+        MacCardComponent::isBuildingTables = [] { return true; };
 
         MacCardComponent card (*processor);
         auto* overlay = card.getLoadingOverlay();
@@ -471,10 +469,14 @@ TEST (MacCardComponent, TheLoadingMessageCoversNoSectionTitle)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
+namespace
+{
 bool loaderHeldForAFewTicks = true;
+} // namespace
 
 TEST (MacCardComponent, AWarmStartNeverShowsTheOneTimeSetupText)
 {
+    loaderHeldForAFewTicks = true; // (a repeated run starts afresh)
     // A process whose first processor reads the tables from a valid cache (the shared one). The
     // card is made at once; so that it gets its overlay even when the read is over first, the
     // overlay is held for a few ticks (its text still follows the real build query). From the
