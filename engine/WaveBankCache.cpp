@@ -128,11 +128,11 @@ uint64_t combineChecksums (uint64_t offsets, const std::vector<uint64_t>& slices
     return h;
 }
 
-/** Checks and sums count samples in parallel slices, each while it is still in its thread's
-    cache: slice(first, length) gives the slice's floats, or nullptr when they cannot be had. sums
-    receives one checksum per slice; finite is false when a sample is inf or NaN. Returns false
-    when a slice could not be had. */
-template <typename Slice>
+/** Sums count samples in parallel slices, each while it is still in its thread's cache:
+    slice(first, length) gives the slice's floats, or nullptr when they cannot be had. sums
+    receives one checksum per slice; with checkFinite, finite is false when a sample is inf or NaN
+    (else it stays true). Returns false when a slice could not be had. */
+template <bool checkFinite, typename Slice>
 bool sumSlices (size_t count, bool& finite, std::vector<uint64_t>& sums, Slice slice)
 {
     const size_t slices = (count + readSlice - 1) / readSlice;
@@ -150,7 +150,8 @@ bool sumSlices (size_t count, bool& finite, std::vector<uint64_t>& sums, Slice s
                                    return;
                                }
                                bool sliceFinite = true;
-                               sums[(size_t)index] = laneChecksum<true> (data, length, &sliceFinite);
+                               sums[(size_t)index] =
+                                   laneChecksum<checkFinite> (data, length, checkFinite ? &sliceFinite : nullptr);
                                if (!sliceFinite)
                                    allSamplesFinite.store (false, std::memory_order_relaxed);
                            });
@@ -163,7 +164,7 @@ bool sumSlices (size_t count, bool& finite, std::vector<uint64_t>& sums, Slice s
 bool readSamples (FILE* f, float* out, size_t count, bool& finite, std::vector<uint64_t>& sums)
 {
     const int fd = ::fileno (f);
-    return sumSlices (count, finite, sums,
+    return sumSlices<true> (count, finite, sums,
                       [&] (size_t first, size_t length) -> const float*
                       {
                           auto* target = reinterpret_cast<char*> (out + first);
@@ -363,7 +364,7 @@ bool WaveBank::loadWave (bool shareOnly)
     bool samplesFinite = true;
     std::vector<uint64_t> sliceSums;
     if (mapped)
-        sumSlices (count, samplesFinite, sliceSums,
+        sumSlices<true> (count, samplesFinite, sliceSums,
                    [&] (size_t first, size_t) { return mapped.samples() + first; });
     else if (shareOnly)
         return false;
@@ -475,16 +476,10 @@ uint64_t WaveBank::cacheChecksum()
     int32_t offsets[offsetCount];
     for (int32_t i = 0; i < offsetCount; ++i)
         offsets[i] = (int32_t)(wavePointers[i] - sampleBuffer);
-    const size_t count = (size_t)tableCount * tableSize;
-    const size_t slices = (count + readSlice - 1) / readSlice;
-    std::vector<uint64_t> sums (slices, 0);
-    wavebank::parallelFor ((int)slices, loadThreads,
-                           [&] (int slice)
-                           {
-                               const size_t first = (size_t)slice * readSlice;
-                               sums[(size_t)slice] = laneChecksum<false> (
-                                   sampleBuffer + first, std::min (readSlice, count - first), nullptr);
-                           });
+    bool finite = true;
+    std::vector<uint64_t> sums;
+    sumSlices<false> ((size_t)tableCount * tableSize, finite, sums,
+                      [] (size_t first, size_t) -> const float* { return sampleBuffer + first; });
     return combineChecksums (laneChecksum<false> (offsets, offsetCount, nullptr), sums);
 }
 
