@@ -156,6 +156,10 @@ ZelAudioProcessor::~ZelAudioProcessor()
 
     userSettings.saveUserSettings();
 
+    {
+        const std::lock_guard<std::mutex> hold (lifeGuard->lock); // no hand-over runs now, or later
+        lifeGuard->processor = nullptr;
+    }
     masterReference.clear();
 
     // The community fetch is aborted and joined, uploads in flight are cancelled; then the lists go.
@@ -186,6 +190,17 @@ ZelAudioProcessor::~ZelAudioProcessor()
 bool ZelAudioProcessor::isLoading() const noexcept
 {
     return !loadingThread->isDone() || !WaveBank::isReady();
+}
+
+void ZelAudioProcessor::callOnMessageThreadWhileAlive (std::function<void (ZelAudioProcessor&)> fn)
+{
+    juce::MessageManager::callAsync (
+        [guard = lifeGuard, fn = std::move (fn)]
+        {
+            const std::lock_guard<std::mutex> hold (guard->lock);
+            if (guard->processor != nullptr)
+                fn (*guard->processor);
+        });
 }
 
 bool ZelAudioProcessor::isBuildingWaveTables() noexcept

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class ZelCore;
@@ -453,6 +454,19 @@ private:
     /** Message thread: the modified flags of parameter index (or of every one, index -1) against
         the snapshot, the modified mark, and the listeners told. */
     void updateModifiedMark (int index);
+
+    /** Any thread: hands fn to the message thread, where it runs unless this processor has gone
+        meanwhile. A plug-in host may destroy the processor on its own thread while the message
+        thread is about to run fn, so the check and the call hold the guard's lock, which the
+        destructor takes too (a weak reference is not safe across threads). */
+    void callOnMessageThreadWhileAlive (std::function<void (ZelAudioProcessor&)> fn);
+    struct LifeGuard
+    {
+        explicit LifeGuard (ZelAudioProcessor* p) : processor (p) {}
+        std::mutex lock;
+        ZelAudioProcessor* processor; // null once the processor goes
+    };
+    const std::shared_ptr<LifeGuard> lifeGuard = std::make_shared<LifeGuard> (this);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ZelAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelAudioProcessor)

@@ -23,12 +23,7 @@ void ZelAudioProcessor::withOpenEditor (const std::function<void (ZelAudioProces
     // (no lock); another thread hands the call over and does not wait for it.
     if (!juce::MessageManager::existsAndIsCurrentThread())
     {
-        juce::MessageManager::callAsync (
-            [weak = juce::WeakReference<ZelAudioProcessor> (this), fn]
-            {
-                if (auto* processor = weak.get())
-                    processor->withOpenEditor (fn);
-            });
+        callOnMessageThreadWhileAlive ([fn] (ZelAudioProcessor& processor) { processor.withOpenEditor (fn); });
         return;
     }
     if (auto* editor = dynamic_cast<ZelAudioProcessorEditor*> (getActiveEditor()))

@@ -120,12 +120,8 @@ void ZelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (!ui.any())
         return;
 
-    juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<ZelAudioProcessor> (this), ui = std::move (ui)]
-        {
-            if (auto* processor = weak.get())
-                processor->applyRestoredUiSettings (ui);
-        });
+    callOnMessageThreadWhileAlive ([ui = std::move (ui)] (ZelAudioProcessor& processor)
+                                   { processor.applyRestoredUiSettings (ui); });
 }
 
 void ZelAudioProcessor::applyRestoredUiSettings (const RestoredUiSettings& ui)
